@@ -1,0 +1,157 @@
+#include "game/geometry/PolygonHelper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/runtime/Log.h"
+
+namespace game {
+
+namespace {
+
+using ClipperLib::cInt;
+
+cInt toInt(double v) {
+    // Clipper rejects coordinates beyond hiRange; a NaN has no integer at all. Half the range
+    // leaves headroom for offsets and for the bounding-box sums of Center.
+    constexpr double limit = static_cast<double>(ClipperLib::hiRange / 2);
+    if (std::isnan(v)) return 0;
+    return static_cast<cInt>(std::clamp(v, -limit, limit));  // the cast truncates toward zero
+}
+
+Polygons execute(ClipperLib::ClipType type, const Polygon& a, const Polygon& b) {
+    Polygons out;
+    try {
+        ClipperLib::Clipper clipper;
+        clipper.AddPath(a, ClipperLib::ptSubject, true);
+        clipper.AddPath(b, ClipperLib::ptClip, true);
+        clipper.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    } catch (const ClipperLib::clipperException& e) {
+        // Only reachable with hand-made coordinates beyond Clipper's range.
+        engine::Log::error(std::string("[PolygonHelper] ") + e.what());
+        out.clear();
+    }
+    return out;
+}
+
+} // namespace
+
+ClipperLib::IntPoint PolygonHelper::Point(const glm::vec3& p) {
+    return ClipperLib::IntPoint(toInt(static_cast<double>(p.x) * scale),
+                                toInt(static_cast<double>(p.z) * scale));
+}
+
+std::vector<glm::vec3> PolygonHelper::FromPolygon(const Polygon& poly) {
+    std::vector<glm::vec3> points;
+    points.reserve(poly.size());
+    for (const auto& ip : poly)
+        points.emplace_back(static_cast<float>(static_cast<double>(ip.X) / scale), 0.0f,
+                            static_cast<float>(static_cast<double>(ip.Y) / scale));
+    return points;
+}
+
+Polygon PolygonHelper::UnionP(const Polygon& a, const Polygon& b) {
+    Polygons result = execute(ClipperLib::ctUnion, a, b);
+    if (result.empty()) return {};
+    if (result.size() == 1) return std::move(result.front());
+    // Several polygons: outers and holes, or separate pieces. Folding a hole into the outer
+    // around it fills it and gives that outer, so the fold of one outer with its holes (and
+    // anything nested in them) is that outer. Separate pieces would fold forever, since each
+    // union gives the same pieces back; we take the largest outer instead. Holes run
+    // clockwise, so the outers are the counter-clockwise results.
+    Polygons outers;
+    for (auto& poly : result)
+        if (ClipperLib::Orientation(poly)) outers.push_back(std::move(poly));
+    return Largest(outers).value_or(Polygon{});
+}
+
+Polygons PolygonHelper::DifferenceP(const Polygon& a, const Polygon& b) {
+    return execute(ClipperLib::ctDifference, a, b);
+}
+
+Polygons PolygonHelper::IntersectP(const Polygon& a, const Polygon& b) {
+    return execute(ClipperLib::ctIntersection, a, b);
+}
+
+Polygon PolygonHelper::Additive(const Polygons& polygons) {
+    if (polygons.empty()) return {};
+    Polygon result = polygons.front();
+    for (size_t i = 1; i < polygons.size(); ++i) result = UnionP(result, polygons[i]);
+    return result;
+}
+
+std::optional<Polygon> PolygonHelper::Offset(const Polygon& poly, double delta) {
+    Polygons out;
+    try {
+        ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+        offsetter.AddPath(poly, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        offsetter.Execute(out, delta * scale);
+    } catch (const ClipperLib::clipperException& e) {
+        engine::Log::error(std::string("[PolygonHelper] ") + e.what());
+        out.clear();
+    }
+    if (out.empty()) return std::nullopt;
+    return std::move(out.front());
+}
+
+Polygon PolygonHelper::Simplify(const Polygon& poly) {
+    Polygons out;
+    try {
+        ClipperLib::SimplifyPolygon(poly, out, ClipperLib::pftNonZero);
+    } catch (const ClipperLib::clipperException& e) {
+        engine::Log::error(std::string("[PolygonHelper] ") + e.what());
+        out.clear();
+    }
+    return Largest(out).value_or(Polygon{});
+}
+
+float PolygonHelper::Area(const Polygon& poly) {
+    if (poly.empty()) return 0.0f;
+    return std::abs(static_cast<float>(ClipperLib::Area(poly))) / static_cast<float>(scale * scale);
+}
+
+glm::vec2 PolygonHelper::Center(const Polygon& poly) {
+    if (poly.empty()) return glm::vec2(0.0f);
+    cInt minX = poly.front().X, maxX = minX, minY = poly.front().Y, maxY = minY;
+    for (const auto& p : poly) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    // Integer halves truncate toward zero, as C++ division does.
+    return glm::vec2(static_cast<float>(static_cast<double>((minX + maxX) / 2) / scale),
+                     static_cast<float>(static_cast<double>((minY + maxY) / 2) / scale));
+}
+
+std::optional<Polygon> PolygonHelper::Largest(const Polygons& polygons) {
+    if (polygons.empty()) return std::nullopt;
+    const Polygon* best = &polygons.front();
+    float bestArea = Area(*best);
+    for (size_t i = 1; i < polygons.size(); ++i) {
+        const float area = Area(polygons[i]);
+        if (!(bestArea > area)) {  // strictly greater keeps the current one: ties go to the later
+            best = &polygons[i];
+            bestArea = area;
+        }
+    }
+    return *best;
+}
+
+bool PolygonHelper::IsInsideOf(const glm::vec3& p, const Polygon& poly) {
+    return ClipperLib::PointInPolygon(Point(p), poly) != 0;
+}
+
+bool PolygonHelper::Contains(const Polygon& poly1, const Polygon& poly2) {
+    return std::all_of(poly2.begin(), poly2.end(),
+                       [&](const auto& p) { return ClipperLib::PointInPolygon(p, poly1) != 0; });
+}
+
+bool PolygonHelper::Intersects(const Polygon& poly1, const Polygon& poly2) {
+    return std::any_of(poly1.begin(), poly1.end(),
+                       [&](const auto& p) { return ClipperLib::PointInPolygon(p, poly2) != 0; });
+}
+
+} // namespace game
