@@ -11,7 +11,7 @@ using Key = InputState::Key;
 
 namespace {
 
-// One frame of a touch script: what to feed, and the phases read after feeding.
+// A private state per test; phases() lists the touches' phases in their order.
 class InputStateTest : public ::testing::Test {
 protected:
     std::vector<Phase> phases() const {
