@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct OutlineCase {
     double area;          // covered area under the non-zero rule
     size_t addedPoints;   // crossing points the tessellator must add
 };
+
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<OutlineCase> outlineCases() {
     const float t = 1e-5f;
