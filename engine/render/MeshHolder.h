@@ -1,0 +1,18 @@
+#pragma once
+// Holds the visible mesh of an object (shared: clones hold the same mesh until one is given
+// a new one).
+#include "engine/render/Mesh.h"
+#include "engine/runtime/Component.h"
+
+namespace engine {
+
+class MeshHolder : public Component {
+    ENGINE_COMPONENT(MeshHolder)
+public:
+    MeshPtr mesh;
+
+    void setMesh(MeshPtr m) { mesh = std::move(m); }
+    void clearMesh() { mesh.reset(); }
+};
+
+} // namespace engine
