@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+
+enum class ColliderShape { Box, Sphere, Capsule, TriangleMesh };
+
+} // namespace engine

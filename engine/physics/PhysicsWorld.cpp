@@ -1,0 +1,1154 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include "engine/render/Mesh.h"
+#include "engine/runtime/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+// Touching counts as overlapping: a volume resting exactly on a surface is on it.
+constexpr btScalar kTouchSlop = 1e-3f;
+// Longer casts lose float precision in Bullet's ray and sweep tests.
+constexpr float kMaxCastDistance = 1e5f;
+
+// btCollisionObject user index: which kind of record owns the object; user index 2: its slot.
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform toBt(const glm::vec3& p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::quat& q) { return finite(glm::vec3(q.x, q.y, q.z)) && std::isfinite(q.w); }
+
+// A usable unit quaternion, or nothing for a zero or broken one.
+std::optional<glm::quat> unitRotation(const glm::quat& q) {
+    if (!finite(q)) return std::nullopt;
+    const float len = glm::length(q);
+    if (len < 1e-6f) return std::nullopt;
+    return q / len;
+}
+
+bool isIdentity(const btTransform& t) {
+    return t.getOrigin().isZero() && t.getRotation() == btQuaternion::getIdentity();
+}
+
+} // namespace
+
+struct ColliderRec {
+    const PhysicsLayers* layers = nullptr;  // of the owning world; also tells worlds apart
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    bool live = false;
+
+    ColliderShape shape = ColliderShape::Box;
+    int layer = 0;
+    bool trigger = false;
+    bool enabled = true;
+    uint64_t userId = 0;
+    uint32_t body = kNone;
+    btTransform local = btTransform::getIdentity();  // offset from the body, or world pose
+
+    std::unique_ptr<btCollisionShape> btShape;       // null for an empty triangle mesh
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::vector<float> meshVertices;                  // what meshInterface points into
+    std::vector<int> meshIndices;
+
+    // Triggers, triangle meshes and colliders without a body are objects of their own; solid
+    // primitives on a body are part of the body's shape.
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+
+    bool standalone() const { return object != nullptr; }
+    ColliderId id() const { return {slot, generation}; }
+};
+
+struct BodyRec {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    bool live = false;
+
+    BodyType type = BodyType::Dynamic;  // Static or Dynamic; kinematic is a flag on a dynamic body
+    bool kinematic = false;
+    float mass = 1.0f;
+    bool collision = true;
+    uint64_t userId = 0;
+
+    std::unique_ptr<btRigidBody> rigid;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<uint32_t> colliders;   // every collider attached, in order of attachment
+    std::vector<uint32_t> childSlots;  // collider of each part of the body's shape
+    uint32_t layerBits = 0;            // layers of its enabled solid colliders
+    uint32_t collideBits = 0;          // layers those meet
+
+    bool moves() const { return type != BodyType::Static; }
+    bool dynamic() const { return type == BodyType::Dynamic && !kinematic; }
+    BodyId id() const { return {slot, generation}; }
+};
+
+struct PhysicsWorld::Impl {
+    // Records live in deques so that the pointers Bullet shapes keep to them stay put.
+    std::deque<ColliderRec> colliders;
+    std::deque<BodyRec> bodies;
+    std::vector<uint32_t> freeColliders;
+    std::vector<uint32_t> freeBodies;
+    size_t liveColliders = 0;
+    size_t liveBodies = 0;
+
+    PhysicsLayers layers;
+
+    struct Overlap {
+        ColliderId trigger;
+        ColliderId other;
+        bool operator==(const Overlap&) const = default;
+        bool operator<(const Overlap& o) const {
+            if (trigger.index != o.trigger.index) return trigger.index < o.trigger.index;
+            if (trigger.generation != o.trigger.generation) return trigger.generation < o.trigger.generation;
+            if (other.index != o.other.index) return other.index < o.other.index;
+            return other.generation < o.other.generation;
+        }
+    };
+    std::vector<Overlap> overlaps;        // sorted; as of the last trigger pass
+    std::vector<TriggerEvent> pending;    // exits of colliders removed since then
+    std::vector<TriggerEvent> events;
+
+    struct PairFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            return impl->mayTouch(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                  static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    } pairFilter;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    Impl() {
+        config = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        broadphase = std::make_unique<btDbvtBroadphase>();
+        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                          solver.get(), config.get());
+        world->setGravity(btVector3(0, -9.81f, 0));
+        pairFilter.impl = this;
+        world->getPairCache()->setOverlapFilterCallback(&pairFilter);
+        // Static objects are re-boxed by hand when they move; Bullet need not redo them every step.
+        world->setForceUpdateAllAabbs(false);
+        // Parts of one body's shape are filtered by their own layers.
+        gCompoundChildShapePairCallback = &childPairAllowed;
+        gCompoundCompoundChildShapePairCallback = &childPairAllowed;
+    }
+
+    ~Impl() {
+        for (auto& c : colliders)
+            if (c.inWorld) world->removeCollisionObject(c.object.get());
+        for (auto& b : bodies)
+            if (b.live) world->removeRigidBody(b.rigid.get());
+        world.reset();
+    }
+
+    static bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+        auto* ca = static_cast<const ColliderRec*>(a->getUserPointer());
+        auto* cb = static_cast<const ColliderRec*>(b->getUserPointer());
+        if (!ca || !cb || ca->layers != cb->layers) return true;
+        return ca->layers->layersCollide(ca->layer, cb->layer);
+    }
+
+    // ---- lookups ---------------------------------------------------------------------------
+
+    BodyRec* body(BodyId id) {
+        if (!id.valid() || id.index >= bodies.size()) return nullptr;
+        BodyRec& b = bodies[id.index];
+        return b.live && b.generation == id.generation ? &b : nullptr;
+    }
+    ColliderRec* collider(ColliderId id) {
+        if (!id.valid() || id.index >= colliders.size()) return nullptr;
+        ColliderRec& c = colliders[id.index];
+        return c.live && c.generation == id.generation ? &c : nullptr;
+    }
+    BodyRec* bodyOf(const ColliderRec& c) { return c.body == kNone ? nullptr : &bodies[c.body]; }
+    bool bodyCollides(const ColliderRec& c) {
+        const BodyRec* b = bodyOf(c);
+        return !b || b->collision;
+    }
+
+    // The collider behind a hit on `obj`; `part` is the index of the part of a body's shape.
+    ColliderRec* colliderOfHit(const btCollisionObject* obj, const btCollisionShape* shape, int part) {
+        if (obj->getUserIndex() == kColliderObject) return &colliders[obj->getUserIndex2()];
+        if (shape)
+            if (auto* c = static_cast<ColliderRec*>(shape->getUserPointer()); c && c->layers == &layers)
+                return c;
+        const BodyRec& b = bodies[obj->getUserIndex2()];
+        if (b.childSlots.empty()) return nullptr;
+        if (b.childSlots.size() == 1) return &colliders[b.childSlots[0]];
+        if (part < 0 || size_t(part) >= b.childSlots.size()) return nullptr;
+        return &colliders[b.childSlots[part]];
+    }
+
+    struct ObjectInfo {
+        uint32_t body = kNone;
+        bool dynamic = false;
+        bool trigger = false;
+        uint32_t layerBits = 0;
+        uint32_t collideBits = 0;
+    };
+    ObjectInfo info(const btCollisionObject* obj) {
+        ObjectInfo i;
+        if (obj->getUserIndex() == kBodyObject) {
+            const BodyRec& b = bodies[obj->getUserIndex2()];
+            i.body = b.slot;
+            i.dynamic = b.dynamic();
+            if (b.collision) {
+                i.layerBits = b.layerBits;
+                i.collideBits = b.collideBits;
+            }
+        } else {
+            const ColliderRec& c = colliders[obj->getUserIndex2()];
+            i.body = c.body;
+            i.trigger = c.trigger;
+            if (bodyCollides(c)) {
+                i.layerBits = 1u << c.layer;
+                i.collideBits = layers.collisionMask(c.layer);
+            }
+        }
+        return i;
+    }
+
+    // Contact pairs: only where something dynamic meets something solid on a layer it meets.
+    bool mayTouch(const btCollisionObject* a, const btCollisionObject* b) {
+        const ObjectInfo ia = info(a), ib = info(b);
+        if (ia.trigger || ib.trigger) return false;  // triggers are tested in the trigger pass
+        if (!ia.dynamic && !ib.dynamic) return false;
+        if (ia.body != kNone && ia.body == ib.body) return false;
+        return (ia.layerBits & ib.collideBits) != 0;
+    }
+
+    // ---- world membership ------------------------------------------------------------------
+
+    void addToWorld(ColliderRec& c) {
+        if (c.inWorld || !c.standalone() || !c.btShape || !c.enabled) return;
+        world->addCollisionObject(c.object.get());
+        c.inWorld = true;
+    }
+    void removeFromWorld(ColliderRec& c) {
+        if (!c.inWorld) return;
+        world->removeCollisionObject(c.object.get());
+        c.inWorld = false;
+    }
+    // Bullet filters pairs only when they form; re-adding an object makes it re-filter.
+    void refilter(ColliderRec& c) {
+        removeFromWorld(c);
+        addToWorld(c);
+    }
+    void refilter(BodyRec& b) {
+        world->removeRigidBody(b.rigid.get());
+        world->addRigidBody(b.rigid.get());
+        for (uint32_t s : b.colliders) refilter(colliders[s]);
+    }
+    void refilterAll() {
+        for (auto& b : bodies)
+            if (b.live) {
+                updateBits(b);
+                refilter(b);
+            }
+        for (auto& c : colliders)
+            if (c.live && c.body == kNone) refilter(c);
+    }
+
+    void updateBits(BodyRec& b) {
+        b.layerBits = b.collideBits = 0;
+        for (uint32_t s : b.childSlots) {
+            b.layerBits |= 1u << colliders[s].layer;
+            b.collideBits |= layers.collisionMask(colliders[s].layer);
+        }
+    }
+
+    void makeObject(ColliderRec& c) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setUserIndex(kColliderObject);
+        c.object->setUserIndex2(int(c.slot));
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        c.object->setCollisionFlags(flags);
+        c.object->setCollisionShape(c.btShape.get());
+        c.object->setWorldTransform(worldPose(c));
+        // Like Bullet's own static bodies: resting, so sleeping bodies on them stay asleep.
+        c.object->setActivationState(ISLAND_SLEEPING);
+    }
+
+    btTransform worldPose(const ColliderRec& c) {
+        const BodyRec* b = bodyOf(c);
+        return b ? b->rigid->getWorldTransform() * c.local : c.local;
+    }
+
+    void syncAttached(BodyRec& b) {
+        for (uint32_t s : b.colliders) {
+            ColliderRec& c = colliders[s];
+            if (!c.standalone()) continue;
+            c.object->setWorldTransform(b.rigid->getWorldTransform() * c.local);
+            if (c.inWorld) world->updateSingleAabb(c.object.get());
+        }
+    }
+
+    void applyMass(BodyRec& b) {
+        btRigidBody& r = *b.rigid;
+        if (b.dynamic()) {
+            btVector3 inertia(0, 0, 0);
+            if (b.childSlots.empty())
+                inertia = btVector3(0.1f, 0.1f, 0.1f) * b.mass;  // a body of triggers only still turns
+            else
+                r.getCollisionShape()->calculateLocalInertia(b.mass, inertia);
+            r.setMassProps(b.mass, inertia);
+        } else {
+            r.setMassProps(0, btVector3(0, 0, 0));
+        }
+        r.updateInertiaTensor();
+    }
+
+    // Rebuilds the shape of a body from its enabled solid colliders.
+    void rebuildBodyShape(BodyRec& b) {
+        world->removeRigidBody(b.rigid.get());
+        b.childSlots.clear();
+        for (uint32_t s : b.colliders) {
+            const ColliderRec& c = colliders[s];
+            if (!c.standalone() && c.enabled) b.childSlots.push_back(s);
+        }
+        if (b.childSlots.size() == 1 && isIdentity(colliders[b.childSlots[0]].local)) {
+            b.rigid->setCollisionShape(colliders[b.childSlots[0]].btShape.get());
+        } else {
+            b.compound = std::make_unique<btCompoundShape>(b.childSlots.size() > 8, int(b.childSlots.size()));
+            for (uint32_t s : b.childSlots)
+                b.compound->addChildShape(colliders[s].local, colliders[s].btShape.get());
+            b.rigid->setCollisionShape(b.compound.get());
+        }
+        updateBits(b);
+        applyMass(b);
+        world->addRigidBody(b.rigid.get());
+        b.rigid->activate(true);
+    }
+
+    // Wakes dynamic bodies near a box, for ground that changed under sleeping bodies.
+    void wakeAround(const btVector3& min, const btVector3& max) {
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* p) override {
+                auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+                if (auto* r = btRigidBody::upcast(obj); r && !r->isStaticOrKinematicObject()) r->activate(true);
+                return true;
+            }
+        } waker;
+        broadphase->aabbTest(min, max, waker);
+    }
+
+    // ---- trigger pass ----------------------------------------------------------------------
+
+    // Whether trigger `t` is to be tested against `obj` at all.
+    bool triggerMayMeet(const ColliderRec& t, const btCollisionObject* obj) {
+        if (obj == t.object.get()) return false;
+        const ObjectInfo i = info(obj);
+        if (t.body != kNone && i.body == t.body) return false;  // a body does not trigger itself
+        return (i.layerBits & layers.collisionMask(t.layer)) != 0;
+    }
+
+    struct TriggerCallback : btCollisionWorld::ContactResultCallback {
+        Impl* impl;
+        ColliderRec* trig;
+        std::vector<Overlap>* out;
+        TriggerCallback(Impl* i, ColliderRec* t, std::vector<Overlap>* o) : impl(i), trig(t), out(o) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl->triggerMayMeet(*trig, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > kTouchSlop) return 0;
+            const bool firstIsTrigger = w0->getCollisionObject() == trig->object.get();
+            const btCollisionObjectWrapper* w = firstIsTrigger ? w1 : w0;
+            ColliderRec* other = impl->colliderOfHit(w->getCollisionObject(), w->getCollisionShape(),
+                                                     firstIsTrigger ? i1 : i0);
+            if (other && other->enabled && impl->layers.layersCollide(trig->layer, other->layer))
+                out->push_back({trig->id(), other->id()});
+            return 0;
+        }
+    };
+
+    void triggerPass() {
+        std::vector<Overlap> now;
+        for (auto& c : colliders) {
+            if (!c.live || !c.trigger || !c.inWorld || !bodyCollides(c)) continue;
+            TriggerCallback cb(this, &c, &now);
+            world->contactTest(c.object.get(), cb);
+        }
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+
+        events.clear();
+        events.swap(pending);
+        std::vector<Overlap> changed;
+        std::set_difference(overlaps.begin(), overlaps.end(), now.begin(), now.end(), std::back_inserter(changed));
+        for (const Overlap& o : changed) events.push_back(event(TriggerEvent::Kind::Exit, o));
+        changed.clear();
+        std::set_difference(now.begin(), now.end(), overlaps.begin(), overlaps.end(), std::back_inserter(changed));
+        for (const Overlap& o : changed) events.push_back(event(TriggerEvent::Kind::Enter, o));
+        overlaps.swap(now);
+    }
+
+    TriggerEvent event(TriggerEvent::Kind kind, const Overlap& o) {
+        TriggerEvent e;
+        e.kind = kind;
+        e.trigger = o.trigger;
+        e.other = o.other;
+        if (const ColliderRec* t = collider(o.trigger)) e.triggerUserId = t->userId;
+        if (const ColliderRec* c = collider(o.other)) e.otherUserId = c->userId;
+        return e;
+    }
+
+    // A collider going away while it overlaps reports its exits with the next step's events,
+    // so that nothing waits forever for an exit.
+    void dropOverlaps(const ColliderRec& c) {
+        const ColliderId id = c.id();
+        auto gone = [&](const Overlap& o) { return o.trigger == id || o.other == id; };
+        for (const Overlap& o : overlaps)
+            if (gone(o)) pending.push_back(event(TriggerEvent::Kind::Exit, o));
+        overlaps.erase(std::remove_if(overlaps.begin(), overlaps.end(), gone), overlaps.end());
+    }
+
+    // ---- queries ---------------------------------------------------------------------------
+
+    bool queryMayHit(const btCollisionObject* obj, const QueryFilter& f) {
+        const ObjectInfo i = info(obj);
+        if (i.trigger && !f.includeTriggers) return false;
+        return (i.layerBits & f.mask) != 0;
+    }
+    bool queryAccepts(const ColliderRec* c, const QueryFilter& f) {
+        return c && c->enabled && (f.mask >> c->layer & 1u) && (f.includeTriggers || !c->trigger);
+    }
+
+    PhysicsHit hit(const ColliderRec& c, float distance, const btVector3& point, btVector3 normal,
+                   const glm::vec3& dir) {
+        PhysicsHit h;
+        h.collider = c.id();
+        h.colliderUserId = c.userId;
+        if (const BodyRec* b = bodyOf(c)) {
+            h.body = b->id();
+            h.bodyUserId = b->userId;
+        }
+        h.distance = distance;
+        h.point = toGlm(point);
+        glm::vec3 n = toGlm(normal);
+        const float len = glm::length(n);
+        n = len > 1e-6f ? n / len : -dir;
+        if (glm::dot(n, dir) > 0) n = -n;
+        h.normal = n;
+        return h;
+    }
+
+    struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+        Impl* impl;
+        const QueryFilter& filter;
+        ColliderRec* best = nullptr;
+        btVector3 point, normal;
+        SweepCallback(Impl* i, const QueryFilter& f) : impl(i), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            const int part = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart < 0 ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderRec* c = impl->colliderOfHit(r.m_hitCollisionObject, nullptr, part);
+            if (!impl->queryAccepts(c, filter) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            best = c;
+            point = r.m_hitPointLocal;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return m_closestHitFraction;
+        }
+    };
+
+    std::optional<PhysicsHit> sweep(const btConvexShape& shape, const glm::vec3& origin, const glm::quat& rotation,
+                                    const glm::vec3& direction, float maxDistance, const QueryFilter& filter) {
+        const auto q = unitRotation(rotation);
+        const float len = glm::length(direction);
+        if (!q || !finite(origin) || !finite(direction) || len < 1e-6f || !(maxDistance > 0)) return std::nullopt;
+        const glm::vec3 dir = direction / len;
+        const float dist = std::min(maxDistance, kMaxCastDistance);
+        SweepCallback cb(this, filter);
+        world->convexSweepTest(&shape, toBt(origin, *q), toBt(origin + dir * dist, *q), cb);
+        if (!cb.best) return std::nullopt;
+        return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
+    }
+};
+
+// ---- PhysicsWorld ----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::step(float dt) {
+    Impl& m = *impl_;
+    if (std::isfinite(dt) && dt > 0) {
+        // No sub-stepping: the caller runs the fixed-step loop.
+        m.world->stepSimulation(dt, 0, dt);
+        for (auto& b : m.bodies)
+            if (b.live && b.moves() && b.rigid->isActive()) m.syncAttached(b);
+    }
+    m.triggerPass();
+}
+
+const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const { return impl_->events; }
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+    if (!finite(g)) return;
+    impl_->world->setGravity(toBt(g));
+    for (auto& b : impl_->bodies)
+        if (b.live && b.dynamic()) b.rigid->activate(true);
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return toGlm(impl_->world->getGravity()); }
+
+const PhysicsLayers& PhysicsWorld::layers() const { return impl_->layers; }
+
+void PhysicsWorld::setLayers(const PhysicsLayers& layers) {
+    impl_->layers = layers;
+    impl_->refilterAll();
+}
+
+void PhysicsWorld::setLayerName(int layer, std::string name) { impl_->layers.setLayerName(layer, std::move(name)); }
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+    if (impl_->layers.layersCollide(a, b) == collide) return;
+    impl_->layers.setLayersCollide(a, b, collide);
+    impl_->refilterAll();
+}
+
+uint32_t PhysicsWorld::layerMask(std::initializer_list<std::string_view> names) const {
+    return impl_->layers.layerMask(names);
+}
+
+// ---- bodies ----------------------------------------------------------------------------------
+
+BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
+    Impl& m = *impl_;
+    const auto q = unitRotation(desc.rotation);
+    if (!finite(desc.position) || !q) {
+        Log::error("[Physics] body with a non-finite pose");
+        return {};
+    }
+    if (desc.type == BodyType::Dynamic && !(desc.mass > 0 && std::isfinite(desc.mass))) {
+        Log::error("[Physics] dynamic body needs a positive mass");
+        return {};
+    }
+    uint32_t slot;
+    if (!m.freeBodies.empty()) {
+        slot = m.freeBodies.back();
+        m.freeBodies.pop_back();
+    } else {
+        slot = uint32_t(m.bodies.size());
+        m.bodies.emplace_back();
+    }
+    BodyRec& b = m.bodies[slot];
+    const uint32_t generation = b.generation + 1;
+    b = BodyRec{};
+    b.slot = slot;
+    b.generation = generation;
+    b.live = true;
+    // A kinematic body is a dynamic one with the kinematic flag on, so that it can be let go.
+    b.type = desc.type == BodyType::Static ? BodyType::Static : BodyType::Dynamic;
+    b.kinematic = desc.type == BodyType::Kinematic;
+    b.mass = desc.mass > 0 && std::isfinite(desc.mass) ? desc.mass : 1.0f;
+    b.userId = desc.userId;
+    b.compound = std::make_unique<btCompoundShape>(false, 0);
+
+    btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, b.compound.get());
+    b.rigid = std::make_unique<btRigidBody>(ci);
+    btRigidBody& r = *b.rigid;
+    r.setUserIndex(kBodyObject);
+    r.setUserIndex2(int(slot));
+    const btTransform pose = toBt(desc.position, *q);
+    r.setWorldTransform(pose);
+    r.setInterpolationWorldTransform(pose);
+    r.setDamping(std::clamp(desc.linearDamping, 0.0f, 1.0f), std::clamp(desc.angularDamping, 0.0f, 1.0f));
+    r.setAngularFactor(toBt(glm::clamp(desc.angularFactor, 0.0f, 1.0f)));
+    if (b.kinematic) {
+        r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        r.setActivationState(DISABLE_DEACTIVATION);
+    }
+    m.applyMass(b);
+    m.world->addRigidBody(&r);
+    ++m.liveBodies;
+    return b.id();
+}
+
+void PhysicsWorld::removeBody(BodyId id) {
+    Impl& m = *impl_;
+    BodyRec* b = m.body(id);
+    if (!b) return;
+    while (!b->colliders.empty()) {
+        const ColliderRec& c = m.colliders[b->colliders.back()];
+        removeCollider(c.id());
+    }
+    m.world->removeRigidBody(b->rigid.get());
+    b->rigid.reset();
+    b->compound.reset();
+    b->live = false;
+    m.freeBodies.push_back(b->slot);
+    --m.liveBodies;
+}
+
+bool PhysicsWorld::contains(BodyId id) const { return impl_->body(id) != nullptr; }
+
+BodyType PhysicsWorld::bodyType(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    if (!b) return BodyType::Static;
+    return b->kinematic ? BodyType::Kinematic : b->type;
+}
+
+void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
+    Impl& m = *impl_;
+    BodyRec* b = m.body(id);
+    if (!b || b->type == BodyType::Static || b->kinematic == kinematic) return;
+    btRigidBody& r = *b->rigid;
+    m.world->removeRigidBody(&r);
+    b->kinematic = kinematic;
+    if (kinematic) {
+        r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        r.setLinearVelocity(btVector3(0, 0, 0));
+        r.setAngularVelocity(btVector3(0, 0, 0));
+        r.setInterpolationWorldTransform(r.getWorldTransform());
+        r.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        r.setCollisionFlags(r.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        r.forceActivationState(ACTIVE_TAG);
+        r.setDeactivationTime(0);
+    }
+    m.applyMass(*b);
+    m.world->addRigidBody(&r);
+}
+
+bool PhysicsWorld::isKinematic(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b && b->kinematic;
+}
+
+void PhysicsWorld::setCollisionEnabled(BodyId id, bool enabled) {
+    BodyRec* b = impl_->body(id);
+    if (!b || b->collision == enabled) return;
+    b->collision = enabled;
+    impl_->refilter(*b);
+    b->rigid->activate(true);
+}
+
+bool PhysicsWorld::collisionEnabled(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b && b->collision;
+}
+
+void PhysicsWorld::setMass(BodyId id, float mass) {
+    BodyRec* b = impl_->body(id);
+    if (!b) return;
+    if (!(mass > 0 && std::isfinite(mass))) {
+        Log::warning("[Physics] ignored a mass that is not positive");
+        return;
+    }
+    b->mass = mass;
+    impl_->applyMass(*b);
+}
+
+float PhysicsWorld::mass(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b ? b->mass : 0.0f;
+}
+
+void PhysicsWorld::setLinearDamping(BodyId id, float damping) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !std::isfinite(damping)) return;
+    b->rigid->setDamping(std::clamp(damping, 0.0f, 1.0f), b->rigid->getAngularDamping());
+}
+
+void PhysicsWorld::setAngularFactor(BodyId id, const glm::vec3& factor) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !finite(factor)) return;
+    b->rigid->setAngularFactor(toBt(glm::clamp(factor, 0.0f, 1.0f)));
+}
+
+glm::vec3 PhysicsWorld::position(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b ? toGlm(b->rigid->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+}
+
+glm::quat PhysicsWorld::rotation(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b ? toGlm(b->rigid->getWorldTransform().getRotation()) : glm::quat(1, 0, 0, 0);
+}
+
+void PhysicsWorld::setPosition(BodyId id, const glm::vec3& p) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !finite(p)) return;
+    btTransform t = b->rigid->getWorldTransform();
+    t.setOrigin(toBt(p));
+    moveKinematic(id, p, toGlm(t.getRotation()));
+    b->rigid->setInterpolationWorldTransform(t);
+}
+
+void PhysicsWorld::setRotation(BodyId id, const glm::quat& q) {
+    BodyRec* b = impl_->body(id);
+    const auto u = unitRotation(q);
+    if (!b || !u) return;
+    const glm::vec3 p = toGlm(b->rigid->getWorldTransform().getOrigin());
+    moveKinematic(id, p, *u);
+    b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
+}
+
+void PhysicsWorld::moveKinematic(BodyId id, const glm::vec3& p, const glm::quat& q) {
+    Impl& m = *impl_;
+    BodyRec* b = m.body(id);
+    const auto u = unitRotation(q);
+    if (!b || !u || !finite(p)) return;
+    btRigidBody& r = *b->rigid;
+    const btTransform t = toBt(p, *u);
+    r.setWorldTransform(t);
+    // A kinematic body keeps its old interpolation pose: Bullet derives the push velocity from it.
+    if (!b->kinematic) r.setInterpolationWorldTransform(t);
+    if (b->moves()) r.activate(true);
+    m.world->updateSingleAabb(&r);
+    m.syncAttached(*b);
+}
+
+glm::vec3 PhysicsWorld::linearVelocity(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b ? toGlm(b->rigid->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setLinearVelocity(BodyId id, const glm::vec3& v) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !b->dynamic() || !finite(v)) return;
+    b->rigid->setLinearVelocity(toBt(v));
+    b->rigid->activate(true);
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b ? toGlm(b->rigid->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setAngularVelocity(BodyId id, const glm::vec3& w) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !b->dynamic() || !finite(w)) return;
+    b->rigid->setAngularVelocity(toBt(w) * b->rigid->getAngularFactor());
+    b->rigid->activate(true);
+}
+
+void PhysicsWorld::addForce(BodyId id, const glm::vec3& f) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !b->dynamic() || !finite(f)) return;
+    b->rigid->applyCentralForce(toBt(f));
+    b->rigid->activate(true);
+}
+
+void PhysicsWorld::addForceAtPosition(BodyId id, const glm::vec3& f, const glm::vec3& point) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !b->dynamic() || !finite(f) || !finite(point)) return;
+    b->rigid->applyForce(toBt(f), toBt(point) - b->rigid->getCenterOfMassPosition());
+    b->rigid->activate(true);
+}
+
+void PhysicsWorld::addImpulse(BodyId id, const glm::vec3& impulse) {
+    BodyRec* b = impl_->body(id);
+    if (!b || !b->dynamic() || !finite(impulse)) return;
+    b->rigid->applyCentralImpulse(toBt(impulse));
+    b->rigid->activate(true);
+}
+
+uint64_t PhysicsWorld::bodyUserId(BodyId id) const {
+    const BodyRec* b = impl_->body(id);
+    return b ? b->userId : 0;
+}
+
+void PhysicsWorld::setBodyUserId(BodyId id, uint64_t userId) {
+    if (BodyRec* b = impl_->body(id)) b->userId = userId;
+}
+
+// ---- colliders -------------------------------------------------------------------------------
+
+namespace {
+
+// Triangle data in the form Bullet reads, or an error text.
+std::string checkMesh(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices) {
+    if (indices.size() % 3 != 0) return "index count is not a multiple of 3";
+    if (vertices.size() > size_t(INT32_MAX) || indices.size() > size_t(INT32_MAX)) return "mesh too large";
+    for (uint32_t i : indices)
+        if (i >= vertices.size()) return "index " + std::to_string(i) + " out of range";
+    for (const glm::vec3& v : vertices)
+        if (!finite(v)) return "non-finite vertex";
+    return {};
+}
+
+void buildMesh(ColliderRec& c, const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices) {
+    c.btShape.reset();
+    c.meshInterface.reset();
+    c.meshVertices.clear();
+    c.meshIndices.clear();
+    if (indices.empty()) return;  // an empty mesh meets nothing
+    c.meshVertices.reserve(vertices.size() * 3);
+    for (const glm::vec3& v : vertices) c.meshVertices.insert(c.meshVertices.end(), {v.x, v.y, v.z});
+    c.meshIndices.assign(indices.begin(), indices.end());
+    c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+        int(indices.size() / 3), c.meshIndices.data(), int(3 * sizeof(int)),
+        int(vertices.size()), c.meshVertices.data(), int(3 * sizeof(float)));
+    c.btShape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true, true);
+    c.btShape->setUserPointer(&c);
+}
+
+} // namespace
+
+ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& d) {
+    Impl& m = *impl_;
+    BodyRec* b = nullptr;
+    if (bodyId.valid() && !(b = m.body(bodyId))) {
+        Log::error("[Physics] collider for a body that does not exist");
+        return {};
+    }
+    auto fail = [](const std::string& why) {
+        Log::error("[Physics] collider rejected: " + why);
+        return ColliderId{};
+    };
+    const auto q = unitRotation(d.rotation);
+    if (!q || !finite(d.position)) return fail("non-finite pose");
+    if (!PhysicsLayers::validLayer(d.layer)) return fail("layer " + std::to_string(d.layer) + " out of range");
+    switch (d.shape) {
+    case ColliderShape::Box:
+        if (!finite(d.halfExtents) || !(glm::min(d.halfExtents.x, glm::min(d.halfExtents.y, d.halfExtents.z)) > 0))
+            return fail("box half extents must be positive");
+        break;
+    case ColliderShape::Sphere:
+        if (!(d.radius > 0) || !std::isfinite(d.radius)) return fail("sphere radius must be positive");
+        break;
+    case ColliderShape::Capsule:
+        if (!(d.radius > 0) || !std::isfinite(d.radius) || !(d.height >= 0) || !std::isfinite(d.height))
+            return fail("capsule needs a positive radius and height");
+        break;
+    case ColliderShape::TriangleMesh:
+        if (b && b->type != BodyType::Static) return fail("triangle meshes go on static bodies only");
+        if (std::string why = checkMesh(d.vertices, d.indices); !why.empty()) return fail(why);
+        break;
+    }
+
+    uint32_t slot;
+    if (!m.freeColliders.empty()) {
+        slot = m.freeColliders.back();
+        m.freeColliders.pop_back();
+    } else {
+        slot = uint32_t(m.colliders.size());
+        m.colliders.emplace_back();
+    }
+    ColliderRec& c = m.colliders[slot];
+    const uint32_t generation = c.generation + 1;
+    c = ColliderRec{};
+    c.layers = &m.layers;
+    c.slot = slot;
+    c.generation = generation;
+    c.live = true;
+    c.shape = d.shape;
+    c.layer = d.layer;
+    c.trigger = d.trigger;
+    c.userId = d.userId;
+    c.body = b ? b->slot : kNone;
+    c.local = toBt(d.position, *q);
+
+    switch (d.shape) {
+    case ColliderShape::Box: {
+        auto box = std::make_unique<btBoxShape>(toBt(d.halfExtents));
+        // Bullet's default margin would eat boxes thinner than it.
+        const float minHalf = glm::min(d.halfExtents.x, glm::min(d.halfExtents.y, d.halfExtents.z));
+        box->setMargin(std::min(0.04f, minHalf * 0.5f));
+        c.btShape = std::move(box);
+        break;
+    }
+    case ColliderShape::Sphere: c.btShape = std::make_unique<btSphereShape>(d.radius); break;
+    case ColliderShape::Capsule:
+        c.btShape = std::make_unique<btCapsuleShape>(d.radius, std::max(0.0f, d.height - 2 * d.radius));
+        break;
+    case ColliderShape::TriangleMesh: buildMesh(c, d.vertices, d.indices); break;
+    }
+    if (c.btShape) c.btShape->setUserPointer(&c);
+
+    const bool standalone = !b || c.trigger || c.shape == ColliderShape::TriangleMesh;
+    if (standalone) {
+        m.makeObject(c);
+        m.addToWorld(c);
+    }
+    ++m.liveColliders;
+    if (b) {
+        b->colliders.push_back(slot);
+        if (!standalone) m.rebuildBodyShape(*b);
+    }
+    return c.id();
+}
+
+void PhysicsWorld::removeCollider(ColliderId id) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    if (!c) return;
+    m.dropOverlaps(*c);
+    m.removeFromWorld(*c);
+    if (BodyRec* b = m.bodyOf(*c)) {
+        b->colliders.erase(std::find(b->colliders.begin(), b->colliders.end(), c->slot));
+        if (!c->standalone()) {
+            c->enabled = false;
+            m.rebuildBodyShape(*b);
+        }
+    }
+    const uint32_t slot = c->slot, generation = c->generation;
+    *c = ColliderRec{};
+    c->slot = slot;
+    c->generation = generation;
+    m.freeColliders.push_back(slot);
+    --m.liveColliders;
+}
+
+bool PhysicsWorld::contains(ColliderId id) const { return impl_->collider(id) != nullptr; }
+
+bool PhysicsWorld::rebuildMesh(ColliderId id, const std::vector<glm::vec3>& vertices,
+                               const std::vector<uint32_t>& indices) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    if (!c || c->shape != ColliderShape::TriangleMesh) return false;
+    if (std::string why = checkMesh(vertices, indices); !why.empty()) {
+        Log::error("[Physics] mesh rebuild rejected: " + why);
+        return false;
+    }
+    // Out of the world first: Bullet's cached pair data refers to the old shape.
+    m.removeFromWorld(*c);
+    c->object->setCollisionShape(nullptr);
+    buildMesh(*c, vertices, indices);
+    c->object->setCollisionShape(c->btShape.get());
+    m.addToWorld(*c);
+    if (c->inWorld) {
+        btVector3 min, max;
+        c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), min, max);
+        m.wakeAround(min, max);
+    }
+    return true;
+}
+
+bool PhysicsWorld::rebuildMesh(ColliderId id, const Mesh& mesh) {
+    return rebuildMesh(id, mesh.vertices, mesh.allIndices());
+}
+
+BodyId PhysicsWorld::colliderBody(ColliderId id) const {
+    ColliderRec* c = impl_->collider(id);
+    if (!c || c->body == kNone) return {};
+    return impl_->bodies[c->body].id();
+}
+
+ColliderShape PhysicsWorld::colliderShape(ColliderId id) const {
+    const ColliderRec* c = impl_->collider(id);
+    return c ? c->shape : ColliderShape::Box;
+}
+
+int PhysicsWorld::colliderLayer(ColliderId id) const {
+    const ColliderRec* c = impl_->collider(id);
+    return c ? c->layer : -1;
+}
+
+void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    if (!c || c->layer == layer) return;
+    if (!PhysicsLayers::validLayer(layer)) {
+        Log::warning("[Physics] layer out of range: " + std::to_string(layer));
+        return;
+    }
+    c->layer = layer;
+    if (c->standalone()) {
+        m.refilter(*c);
+    } else if (BodyRec* b = m.bodyOf(*c)) {
+        m.updateBits(*b);
+        m.refilter(*b);
+    }
+}
+
+bool PhysicsWorld::isTrigger(ColliderId id) const {
+    const ColliderRec* c = impl_->collider(id);
+    return c && c->trigger;
+}
+
+void PhysicsWorld::setTrigger(ColliderId id, bool trigger) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    if (!c || c->trigger == trigger) return;
+    c->trigger = trigger;
+    // On a body, a solid primitive is a part of the body's shape and a trigger an object of its
+    // own: move it from one to the other.
+    if (c->body != kNone && c->shape != ColliderShape::TriangleMesh) {
+        if (trigger) {
+            m.makeObject(*c);
+            m.addToWorld(*c);
+        } else {
+            m.removeFromWorld(*c);
+            c->object.reset();
+        }
+        m.rebuildBodyShape(m.bodies[c->body]);
+        return;
+    }
+    int flags = c->object->getCollisionFlags();
+    flags = trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c->object->setCollisionFlags(flags);
+    m.refilter(*c);
+}
+
+bool PhysicsWorld::colliderEnabled(ColliderId id) const {
+    const ColliderRec* c = impl_->collider(id);
+    return c && c->enabled;
+}
+
+void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    if (!c || c->enabled == enabled) return;
+    c->enabled = enabled;
+    if (c->standalone()) {
+        if (enabled) m.addToWorld(*c);
+        else m.removeFromWorld(*c);
+    } else if (BodyRec* b = m.bodyOf(*c)) {
+        m.rebuildBodyShape(*b);
+    }
+}
+
+void PhysicsWorld::setColliderPose(ColliderId id, const glm::vec3& p, const glm::quat& q) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    const auto u = unitRotation(q);
+    if (!c || !u || !finite(p)) return;
+    c->local = toBt(p, *u);
+    if (c->standalone()) {
+        c->object->setWorldTransform(m.worldPose(*c));
+        if (c->inWorld) m.world->updateSingleAabb(c->object.get());
+    } else if (BodyRec* b = m.bodyOf(*c)) {
+        m.rebuildBodyShape(*b);
+    }
+}
+
+uint64_t PhysicsWorld::colliderUserId(ColliderId id) const {
+    const ColliderRec* c = impl_->collider(id);
+    return c ? c->userId : 0;
+}
+
+void PhysicsWorld::setColliderUserId(ColliderId id, uint64_t userId) {
+    if (ColliderRec* c = impl_->collider(id)) c->userId = userId;
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, const QueryFilter& filter) const {
+    Impl& m = *impl_;
+    const float len = glm::length(direction);
+    if (!finite(origin) || !finite(direction) || len < 1e-6f || !(maxDistance > 0)) return std::nullopt;
+    const glm::vec3 dir = direction / len;
+    const float dist = std::min(maxDistance, kMaxCastDistance);
+
+    struct RayCallback : btCollisionWorld::RayResultCallback {
+        Impl* impl;
+        const QueryFilter& filter;
+        ColliderRec* best = nullptr;
+        btVector3 normal;
+        RayCallback(Impl* i, const QueryFilter& f) : impl(i), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const int part = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart < 0 ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderRec* c = impl->colliderOfHit(r.m_collisionObject, nullptr, part);
+            if (!impl->queryAccepts(c, filter) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            best = c;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return m_closestHitFraction;
+        }
+    } cb(&m, filter);
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
+    m.world->rayTest(from, to, cb);
+    if (!cb.best) return std::nullopt;
+    const btVector3 point = from.lerp(to, cb.m_closestHitFraction);
+    return m.hit(*cb.best, cb.m_closestHitFraction * dist, point, cb.normal, dir);
+}
+
+std::optional<PhysicsHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                                   float maxDistance, const QueryFilter& filter) const {
+    if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
+    btSphereShape sphere(radius);
+    return impl_->sweep(sphere, origin, glm::quat(1, 0, 0, 0), direction, maxDistance, filter);
+}
+
+std::optional<PhysicsHit> PhysicsWorld::boxCast(const glm::vec3& center, const glm::vec3& halfExtents,
+                                                const glm::quat& rotation, const glm::vec3& direction,
+                                                float maxDistance, const QueryFilter& filter) const {
+    if (!finite(halfExtents)) return std::nullopt;
+    // A flat box is a square of no thickness; Bullet needs a sliver of one.
+    const glm::vec3 h = glm::max(glm::abs(halfExtents), glm::vec3(1e-4f));
+    btBoxShape box(toBt(h));
+    box.setMargin(std::min(0.04f, glm::min(h.x, glm::min(h.y, h.z)) * 0.5f));
+    return impl_->sweep(box, center, rotation, direction, maxDistance, filter);
+}
+
+std::vector<ColliderId> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius,
+                                                    const QueryFilter& filter) const {
+    Impl& m = *impl_;
+    std::vector<ColliderId> found;
+    if (!finite(center) || !(radius > 0) || !std::isfinite(radius)) return found;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+
+    struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+        Impl* impl;
+        const QueryFilter& filter;
+        const btCollisionObject* probe;
+        std::vector<ColliderId>* out;
+        OverlapCallback(Impl* i, const QueryFilter& f, const btCollisionObject* p, std::vector<ColliderId>* o)
+            : impl(i), filter(f), probe(p), out(o) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > kTouchSlop) return 0;
+            const bool firstIsProbe = w0->getCollisionObject() == probe;
+            const btCollisionObjectWrapper* w = firstIsProbe ? w1 : w0;
+            ColliderRec* c = impl->colliderOfHit(w->getCollisionObject(), w->getCollisionShape(), firstIsProbe ? i1 : i0);
+            if (impl->queryAccepts(c, filter)) out->push_back(c->id());
+            return 0;
+        }
+    } cb(&m, filter, &probe, &found);
+    m.world->contactTest(&probe, cb);
+    std::sort(found.begin(), found.end(), [](ColliderId a, ColliderId b) {
+        return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+    });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
+
+} // namespace engine

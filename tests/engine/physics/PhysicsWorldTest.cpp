@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Mesh.h"
+#include "engine/runtime/Log.h"
+#include "engine/physics/PhysicsMeshes.h"
+
+using namespace engine;
+using physics_meshes::grid;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kLand = 7;  // trigger surfaces of land
+constexpr int kUnit = 8;
+
+// Ground at y = 0 (a solid triangle mesh) and a trigger square of land 0.01 above it,
+// from x = -2 to 2, like a territory on its island.
+struct Island : ::testing::Test {
+    PhysicsWorld world;
+    ColliderId ground;
+    ColliderId land;
+
+    void SetUp() override {
+        const auto g = grid(-20, -20, 20, 20, 0.0f, 8);
+        ground = world.addCollider({}, ColliderDesc::mesh(g.vertices, g.indices).withUserId(1));
+        land = addLand(-2, 2);
+    }
+
+    ColliderId addLand(float x0, float x1) {
+        const auto t = grid(x0, -2, x1, 2, 0.01f);
+        return world.addCollider({}, ColliderDesc::mesh(t.vertices, t.indices).onLayer(kLand).asTrigger().withUserId(7));
+    }
+
+    // A king: a dynamic capsule standing on the ground, rotation locked to the Y axis.
+    BodyId addWalker(float x, ColliderId* collider = nullptr) {
+        BodyDesc d;
+        d.position = {x, 0.9f, 0};
+        d.angularFactor = {0, 1, 0};
+        d.userId = 100;
+        const BodyId b = world.addBody(d);
+        const ColliderId c = world.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f).onLayer(kUnit).withUserId(101));
+        if (collider) *collider = c;
+        return b;
+    }
+
+    std::vector<TriggerEvent> run(int steps, const std::function<void(int)>& beforeStep = {}) {
+        std::vector<TriggerEvent> all;
+        for (int i = 0; i < steps; ++i) {
+            if (beforeStep) beforeStep(i);
+            world.step(kStep);
+            all.insert(all.end(), world.triggerEvents().begin(), world.triggerEvents().end());
+        }
+        return all;
+    }
+
+    static int count(const std::vector<TriggerEvent>& events, TriggerEvent::Kind kind, ColliderId trigger,
+                     ColliderId other) {
+        int n = 0;
+        for (const auto& e : events) n += e.kind == kind && e.trigger == trigger && e.other == other;
+        return n;
+    }
+};
+
+TEST_F(Island, WalkingAcrossLandEntersAndExitsOnce) {
+    struct Case {
+        const char* name;
+        bool kinematicSphereTrigger;
+    };
+    for (const Case& k : {Case{"dynamic capsule by velocity", false}, Case{"kinematic sphere trigger", true}}) {
+        SCOPED_TRACE(k.name);
+        ColliderId walker;
+        BodyId body;
+        if (k.kinematicSphereTrigger) {
+            BodyDesc d;
+            d.type = BodyType::Kinematic;
+            d.position = {-5, 0.305f, 0};
+            body = world.addBody(d);
+            // Just clear of the ground, it dips below the land surface 0.01 up.
+            walker = world.addCollider(body, ColliderDesc::sphere(0.3f).onLayer(kUnit).asTrigger());
+        } else {
+            body = addWalker(-5, &walker);
+        }
+        const auto events = run(250, [&](int i) {
+            if (k.kinematicSphereTrigger)
+                world.moveKinematic(body, {-5 + 0.05f * (i + 1), 0.305f, 0}, glm::quat(1, 0, 0, 0));
+            else
+                world.setLinearVelocity(body, {2.5f, world.linearVelocity(body).y, 0});
+        });
+        EXPECT_GT(world.position(body).x, 6.0f);
+        EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, land, walker), 1);
+        EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, land, walker), 1);
+        // A trigger meeting a trigger: both sides hear of it.
+        const int own = k.kinematicSphereTrigger ? 1 : 0;
+        EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, walker, land), own);
+        EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, walker, land), own);
+        EXPECT_EQ(events.size(), size_t(2 + 2 * own));
+        // The solid ground is no trigger: nothing about it.
+        for (const auto& e : events) EXPECT_NE(e.other, ground);
+        world.removeBody(body);
+        world.step(kStep);
+    }
+}
+
+TEST_F(Island, RebuildingLandUnderAStandingBodyKeepsItInside) {
+    ColliderId walker;
+    const BodyId body = addWalker(0, &walker);
+    auto events = run(50);
+    ASSERT_EQ(count(events, TriggerEvent::Kind::Enter, land, walker), 1);
+
+    // The land grows twice, with a different triangle count each time; the id stays.
+    const auto bigger = grid(-4, -4, 6, 4, 0.01f, 7);
+    ASSERT_TRUE(world.rebuildMesh(land, bigger.vertices, bigger.indices));
+    events = run(5);
+    Mesh m;
+    const auto biggest = grid(-8, -8, 8, 8, 0.01f, 3);
+    m.vertices = biggest.vertices;
+    m.subMeshes = {biggest.indices};
+    ASSERT_TRUE(world.rebuildMesh(land, m));
+    const auto more = run(5);
+    events.insert(events.end(), more.begin(), more.end());
+    EXPECT_TRUE(events.empty());
+
+    // Land cut back to a triangle whose bounding box still holds the body but whose surface
+    // passes 0.08 beside it: a real exit. An empty mesh meets nothing.
+    ASSERT_TRUE(world.rebuildMesh(land, {{-4, 0.01f, 4}, {4, 0.01f, 4}, {4, 0.01f, -3}}, {0, 1, 2}));
+    EXPECT_EQ(count(run(1), TriggerEvent::Kind::Exit, land, walker), 1);
+    ASSERT_TRUE(world.rebuildMesh(land, bigger.vertices, bigger.indices));
+    EXPECT_EQ(count(run(1), TriggerEvent::Kind::Enter, land, walker), 1);
+    ASSERT_TRUE(world.rebuildMesh(land, {}, {}));
+    EXPECT_EQ(count(run(1), TriggerEvent::Kind::Exit, land, walker), 1);
+    EXPECT_TRUE(world.contains(land));
+    EXPECT_NEAR(world.position(body).y, 0.9f, 0.05f);
+}
+
+TEST_F(Island, SolidGroundRebuiltUnderASleepingBodyStillHoldsIt) {
+    const BodyId body = addWalker(0);
+    run(200);  // long enough to fall asleep
+    const auto g = grid(-30, -30, 30, 30, 0.0f, 5);
+    ASSERT_TRUE(world.rebuildMesh(ground, g.vertices, g.indices));
+    run(100);
+    EXPECT_NEAR(world.position(body).y, 0.9f, 0.05f);
+}
+
+TEST_F(Island, RemovingWhileOverlappingReportsExitWithUserIds) {
+    ColliderId walker;
+    BodyId body = addWalker(0, &walker);
+    run(10);
+    world.removeBody(body);
+    EXPECT_FALSE(world.contains(walker));
+    auto events = run(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, TriggerEvent::Kind::Exit);
+    EXPECT_EQ(events[0].other, walker);
+    EXPECT_EQ(events[0].triggerUserId, 7u);
+    EXPECT_EQ(events[0].otherUserId, 101u);
+    EXPECT_TRUE(run(3).empty());
+
+    // Same the other way round: the trigger goes away under a standing body.
+    body = addWalker(0, &walker);
+    run(10);
+    world.removeCollider(land);
+    events = run(2);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, TriggerEvent::Kind::Exit);
+    EXPECT_EQ(events[0].trigger, land);
+}
+
+TEST_F(Island, LayerMatrixFiltersContactsAndTriggers) {
+    struct Case {
+        const char* name;
+        int groundUnit;   // 1: unit meets ground, 0: it does not
+        int landUnit;
+        bool changeAfterLanding;  // switch the matrix while already resting
+    };
+    for (const Case& k : {Case{"all meet", 1, 1, false}, Case{"ground ignores units", 0, 1, false},
+                          Case{"land ignores units", 1, 0, false}, Case{"ground cut off mid-rest", 0, 1, true}}) {
+        SCOPED_TRACE(k.name);
+        PhysicsWorld w;
+        const auto g = grid(-20, -20, 20, 20, 0.0f, 4);
+        const auto t = grid(-2, -2, 2, 2, 0.01f);
+        w.addCollider({}, ColliderDesc::mesh(g.vertices, g.indices));
+        const ColliderId l = w.addCollider({}, ColliderDesc::mesh(t.vertices, t.indices).onLayer(kLand).asTrigger());
+        if (!k.changeAfterLanding) w.setLayersCollide(0, kUnit, k.groundUnit);
+        w.setLayersCollide(kLand, kUnit, k.landUnit);
+        BodyDesc d;
+        d.position = {0, 0.95f, 0};
+        const BodyId b = w.addBody(d);
+        w.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f).onLayer(kUnit));
+        int enters = 0;
+        for (int i = 0; i < 80; ++i) {
+            if (k.changeAfterLanding && i == 30) w.setLayersCollide(0, kUnit, false);
+            w.step(kStep);
+            for (const auto& e : w.triggerEvents()) enters += e.trigger == l && e.kind == TriggerEvent::Kind::Enter;
+        }
+        if (k.groundUnit && !k.changeAfterLanding)
+            EXPECT_NEAR(w.position(b).y, 0.9f, 0.05f);
+        else
+            EXPECT_LT(w.position(b).y, -1.0f);
+        EXPECT_EQ(enters, k.landUnit);
+    }
+}
+
+TEST_F(Island, CapsuleFallsOntoMeshAndRests) {
+    BodyDesc d;
+    d.position = {1, 4, 1};
+    const BodyId b = world.addBody(d);
+    world.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f));
+    run(200);
+    EXPECT_NEAR(world.position(b).y, 0.9f, 0.05f);
+    EXPECT_NEAR(world.position(b).x, 1.0f, 0.05f);
+    EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
+}
+
+TEST_F(Island, RotationLocksHold) {
+    ColliderId c;
+    const BodyId locked = addWalker(-6, &c);  // locked to Y
+    BodyDesc d;
+    d.position = {6, 0.9f, 0};
+    const BodyId free = world.addBody(d);
+    world.addCollider(free, ColliderDesc::capsule(0.3f, 1.8f));
+    run(10, [&](int) {
+        for (BodyId b : {locked, free}) {
+            const glm::vec3 top = world.position(b) + glm::vec3(0, 0.8f, 0);
+            world.addForceAtPosition(b, {0, 0, 20}, top);
+        }
+    });
+    world.setAngularVelocity(locked, {5, 0, 0});
+    run(5);
+    auto up = [&](BodyId b) { return (world.rotation(b) * glm::vec3(0, 1, 0)).y; };
+    EXPECT_GT(up(locked), 0.999f);
+    EXPECT_LT(up(free), 0.99f);
+    EXPECT_GT(world.position(locked).z, 0.1f);  // the force still pushed it along
+}
+
+TEST_F(Island, KinematicFlagAndCollisionSwitch) {
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.position = {0, 3, 0};
+    const BodyId b = world.addBody(d);
+    const ColliderId c = world.addCollider(b, ColliderDesc::sphere(0.5f));
+    run(20);
+    EXPECT_FLOAT_EQ(world.position(b).y, 3.0f);
+    EXPECT_EQ(world.bodyType(b), BodyType::Kinematic);
+    world.setKinematic(b, false);
+    EXPECT_EQ(world.bodyType(b), BodyType::Dynamic);
+    run(100);
+    EXPECT_NEAR(world.position(b).y, 0.5f, 0.05f);
+
+    // Without collision detection it falls through and casts no longer see it.
+    const QueryFilter all{~0u, true};
+    ASSERT_TRUE(world.raycast({0, 5, 0}, {0, -1, 0}, 10, all).has_value());
+    EXPECT_EQ(world.raycast({0, 5, 0}, {0, -1, 0}, 10, all)->collider, c);
+    world.setCollisionEnabled(b, false);
+    EXPECT_NE(world.raycast({0, 5, 0}, {0, -1, 0}, 10, all)->collider, c);
+    run(30);
+    EXPECT_LT(world.position(b).y, -0.5f);
+}
+
+TEST(PhysicsWorldHandles, RemovedIdsReadAsAbsent) {
+    PhysicsWorld world;
+    const BodyId a = world.addBody({});
+    const ColliderId ca = world.addCollider(a, ColliderDesc::sphere(1));
+    world.removeBody(a);
+    const BodyId b = world.addBody({});
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_FALSE(world.contains(a));
+    EXPECT_FALSE(world.contains(ca));
+    EXPECT_TRUE(world.contains(b));
+    world.setPosition(a, {9, 9, 9});  // no effect on the body now in that slot
+    EXPECT_EQ(world.position(b), glm::vec3(0));
+    EXPECT_EQ(world.bodyCount(), 1u);
+    EXPECT_EQ(world.colliderCount(), 0u);
+}
+
+TEST(PhysicsWorldInput, BadCollidersAreRejectedWithAReason) {
+    PhysicsWorld world;
+    LogCapture log;
+    const BodyId dynamic = world.addBody({});
+    const auto t = grid(0, 0, 1, 1, 0);
+    struct Case {
+        const char* name;
+        BodyId body;
+        ColliderDesc desc;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"index out of range", {}, ColliderDesc::mesh(t.vertices, {0, 1, 99}), "out of range"},
+        {"ragged indices", {}, ColliderDesc::mesh(t.vertices, {0, 1}), "multiple of 3"},
+        {"mesh on a dynamic body", dynamic, ColliderDesc::mesh(t.vertices, t.indices), "static bodies"},
+        {"layer 32", {}, ColliderDesc::sphere(1).onLayer(32), "layer"},
+        {"zero radius", {}, ColliderDesc::sphere(0), "radius"},
+        {"unknown body", BodyId{5, 3}, ColliderDesc::sphere(1), "does not exist"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        log.clear();
+        EXPECT_FALSE(world.addCollider(k.body, k.desc).valid());
+        EXPECT_TRUE(log.contains(k.reason));
+    }
+    // A bad rebuild leaves the old triangles in place.
+    const ColliderId m = world.addCollider({}, ColliderDesc::mesh(t.vertices, t.indices));
+    EXPECT_FALSE(world.rebuildMesh(m, t.vertices, {0, 1, 99}));
+    EXPECT_TRUE(world.raycast({0.5f, 1, 0.5f}, {0, -1, 0}, 2).has_value());
+    EXPECT_FALSE(world.rebuildMesh(world.addCollider({}, ColliderDesc::sphere(1).at({5, 0, 0})), t.vertices, t.indices));
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+struct Casts : ::testing::Test {
+    PhysicsWorld world;
+    ColliderId ignored, trigger, wall, ball, ground, low, high;
+
+    void SetUp() override {
+        // Along +X from the origin: a box on "Ignore Raycast" at 1, a trigger at 2, a wall at 5,
+        // a ball on layer 3 at 10; below, a mesh ground at y = -1.
+        ignored = world.addCollider({}, ColliderDesc::box({0.25f, 0.25f, 0.25f}).at({1, 0, 0}).onLayer(2));
+        trigger = world.addCollider({}, ColliderDesc::box({0.5f, 0.5f, 0.5f}).at({2, 0, 0}).asTrigger());
+        wall = world.addCollider({}, ColliderDesc::box({0.5f, 2, 2}).at({5, 0, 0}));
+        ball = world.addCollider({}, ColliderDesc::sphere(1).at({10, 0, 0}).onLayer(3));
+        const auto g = grid(-20, -20, 20, 20, -1.0f, 4);
+        ground = world.addCollider({}, ColliderDesc::mesh(g.vertices, g.indices));
+        // A body of two parts on different layers, at z = -5.
+        BodyDesc d;
+        d.type = BodyType::Static;
+        d.position = {0, 0, -5};
+        const BodyId b = world.addBody(d);
+        low = world.addCollider(b, ColliderDesc::box({0.5f, 0.5f, 0.5f}).onLayer(4));
+        high = world.addCollider(b, ColliderDesc::box({0.5f, 0.5f, 0.5f}).at({0, 2, 0}).onLayer(5));
+    }
+};
+
+TEST_F(Casts, NearestHitRespectsMaskAndTriggerFlag) {
+    const uint32_t all = ~0u;
+    struct Case {
+        const char* name;
+        QueryFilter filter;
+        ColliderId Casts::*expected;
+        float rayDistance;  // where the surface is, along +X
+    };
+    const Case cases[] = {
+        {"default mask skips layer 2, sees triggers", {}, &Casts::trigger, 1.5f},
+        {"all layers", {all, true}, &Casts::ignored, 0.75f},
+        {"skipping triggers", {QueryFilter::kDefaultMask, false}, &Casts::wall, 4.5f},
+        {"layer 3 only", {1u << 3, true}, &Casts::ball, 9.0f},
+    };
+    const float r = 0.25f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const ColliderId want = this->*k.expected;
+        const auto ray = world.raycast({0, 0, 0}, {2, 0, 0}, 50, k.filter);  // direction need not be unit
+        ASSERT_TRUE(ray.has_value());
+        EXPECT_EQ(ray->collider, want);
+        EXPECT_NEAR(ray->distance, k.rayDistance, 1e-3f);
+        EXPECT_NEAR(ray->point.x, k.rayDistance, 1e-3f);
+        EXPECT_NEAR(ray->normal.x, -1.0f, 1e-3f);
+
+        const auto sphere = world.sphereCast({0, 0, 0}, r, {1, 0, 0}, 50, k.filter);
+        ASSERT_TRUE(sphere.has_value());
+        EXPECT_EQ(sphere->collider, want);
+        EXPECT_NEAR(sphere->distance, k.rayDistance - r, 0.02f);
+        EXPECT_NEAR(sphere->normal.x, -1.0f, 0.02f);
+
+        const glm::quat turned = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));  // about the cast axis
+        const auto box = world.boxCast({0, 0, 0}, {r, 0.1f, 0.1f}, turned, {1, 0, 0}, 50, k.filter);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->collider, want);
+        EXPECT_NEAR(box->distance, k.rayDistance - r, 0.02f);
+    }
+    EXPECT_FALSE(world.raycast({0, 0, 0}, {1, 0, 0}, 0.5f, {all, true}).has_value());  // too short
+    EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, 10).has_value());
+}
+
+TEST_F(Casts, PartsOfOneBodyAnswerWithTheirOwnIdAndLayer) {
+    const auto top = world.raycast({0, 2, -8}, {0, 0, 1}, 10);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(top->collider, high);
+    EXPECT_TRUE(top->body.valid());
+    EXPECT_NEAR(top->distance, 2.5f, 1e-3f);
+    const auto bottom = world.raycast({0, 5, -5}, {0, -1, 0}, 10, {1u << 4, true});
+    ASSERT_TRUE(bottom.has_value());
+    EXPECT_EQ(bottom->collider, low);  // the upper part is on a layer outside the mask
+    EXPECT_NEAR(bottom->distance, 4.5f, 1e-3f);
+}
+
+TEST_F(Casts, FlatBoxFindsTheGroundBelow) {
+    // A 0.2 x 0.2 square of no thickness, 0.2 above the ground, cast 0.5 down.
+    const auto hit = world.boxCast({-3, -0.8f, 3}, {0.1f, 0, 0.1f}, glm::angleAxis(0.7f, glm::vec3(0, 1, 0)),
+                                   {0, -1, 0}, 0.5f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, ground);
+    EXPECT_NEAR(hit->distance, 0.2f, 0.01f);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-3f);
+    EXPECT_FALSE(world.boxCast({-3, -0.8f, 3}, {0.1f, 0, 0.1f}, glm::quat(1, 0, 0, 0), {0, -1, 0}, 0.1f));
+}
+
+TEST_F(Casts, OverlapSphereListsEveryColliderTouched) {
+    const auto near = world.overlapSphere({1.5f, 0, 0}, 0.75f, {~0u, true});
+    EXPECT_EQ(near, (std::vector<ColliderId>{ignored, trigger}));
+    EXPECT_EQ(world.overlapSphere({1.5f, 0, 0}, 0.75f), (std::vector<ColliderId>{trigger}));
+    EXPECT_TRUE(world.overlapSphere({1.5f, 0, 0}, 0.75f, {QueryFilter::kDefaultMask, false}).empty());
+    // Mesh ground and both parts of the body.
+    const auto body = world.overlapSphere({0, 0.5f, -5}, 1.6f);
+    EXPECT_EQ(body, (std::vector<ColliderId>{ground, low, high}));
+}
+
+} // namespace
