@@ -126,6 +126,7 @@ void KeyValueStore::close() {
     folder_.clear();
     file_.clear();
     depth_ = 0;
+    refusing_ = 0;
     ++generation_;
 }
 
@@ -309,9 +310,14 @@ bool KeyValueStore::exec(const char* sql) {
 
 bool KeyValueStore::write(sqlite3_stmt* statement, std::string_view key) {
     ResetOnExit reset{statement};
+    if (refusing_ > 0) return false;  // inside a transaction scope that never began
     if (sqlite3_step(statement) == SQLITE_DONE) return true;
     reportFailure(("writing \"" + std::string(key) + "\"").c_str());
     return false;
+}
+
+void KeyValueStore::setBusyTimeout(int milliseconds) {
+    if (db_) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 bool KeyValueStore::hasKey(std::string_view key) const { return typeOf(key) != ValueType::None; }
@@ -422,15 +428,25 @@ bool KeyValueStore::deleteAll() {
 // The SQL is built from the depth only; nothing of the caller's goes into it.
 
 KeyValueStore::Transaction::Transaction(KeyValueStore& store)
-    : store_(&store), generation_(store.generation_), depth_(store.depth_ + 1), open_(false) {
+    : store_(&store), generation_(store.generation_), depth_(store.depth_ + 1), open_(false), refusing_(false) {
     const std::string sql = depth_ == 1 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepointName(depth_);
     open_ = store.exec(sql.c_str());
-    if (open_) store.depth_ = depth_;
+    if (open_) {
+        store.depth_ = depth_;
+    } else {
+        refusing_ = true;
+        ++store.refusing_;
+    }
 }
 
 KeyValueStore::Transaction::~Transaction() { rollback(); }
 
 bool KeyValueStore::Transaction::commit() {
+    if (refusing_) {
+        refusing_ = false;
+        if (store_->generation_ == generation_) --store_->refusing_;
+        return false;
+    }
     if (!open_) return false;
     open_ = false;
     if (store_->generation_ != generation_) return false;  // the store was reopened: already rolled back
@@ -443,6 +459,11 @@ bool KeyValueStore::Transaction::commit() {
 }
 
 void KeyValueStore::Transaction::rollback() {
+    if (refusing_) {
+        refusing_ = false;
+        if (store_->generation_ == generation_) --store_->refusing_;
+        return;
+    }
     if (!open_) return;
     open_ = false;
     if (store_->generation_ != generation_) return;

@@ -58,6 +58,9 @@ public:
     const std::filesystem::path& folder() const { return folder_; }  // empty when in memory
     const std::filesystem::path& file() const { return file_; }      // empty when in memory
 
+    // How long a write waits for another process holding the file's write lock (default 2000 ms).
+    void setBusyTimeout(int milliseconds);
+
     bool hasKey(std::string_view key) const;
     ValueType typeOf(std::string_view key) const;  // None when absent
 
@@ -74,7 +77,9 @@ public:
     bool deleteAll();
 
     // Writes made while it lives land together on commit(), or not at all: destroying it
-    // uncommitted (or the process dying) rolls them back. Scopes nest (savepoints).
+    // uncommitted (or the process dying) rolls them back. Scopes nest (savepoints) and end in
+    // reverse order. If the scope cannot begin (the file is locked), every write made while it
+    // lives is refused, so a half of a purchase never lands on its own.
     class Transaction {
     public:
         explicit Transaction(KeyValueStore& store);
@@ -91,6 +96,7 @@ public:
         uint64_t generation_;  // the store's open generation; a reopen orphans the scope
         int depth_;
         bool open_;
+        bool refusing_;  // could not begin: the store refuses writes until this scope ends
     };
     Transaction transaction() { return Transaction(*this); }
 
@@ -111,7 +117,8 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path file_;
     uint64_t generation_ = 0;
-    int depth_ = 0;  // open transaction scopes
+    int depth_ = 0;      // open transaction scopes
+    int refusing_ = 0;   // scopes that could not begin; writes are refused while any lives
 };
 
 } // namespace engine

@@ -243,6 +243,31 @@ TEST_F(KeyValueStoreTest, TransactionsLandTogetherOrNotAtAll) {
     EXPECT_EQ(store.getInt("gold"), 41);
 }
 
+// Another process (here: another connection) holds the write lock: writes report failure, and a
+// transaction that cannot begin lands none of its writes, not even after the lock is gone.
+TEST_F(KeyValueStoreTest, LockedFileRefusesWritesAndNeverLandsHalfATransaction) {
+    KeyValueStore holder(folder);
+    ASSERT_TRUE(holder.setInt("gold", 100));
+    ASSERT_TRUE(holder.setInt("upgrade", 1));
+    KeyValueStore store(folder);
+    store.setBusyTimeout(0);
+
+    auto lock = holder.transaction();
+    ASSERT_TRUE(holder.setInt("other", 1));
+    EXPECT_FALSE(store.setInt("gold", 1));
+    {
+        auto tx = store.transaction();
+        lock.rollback();  // the lock goes away in the middle of the purchase
+        EXPECT_FALSE(store.setInt("gold", 40));
+        EXPECT_FALSE(store.setInt("upgrade", 2));
+        EXPECT_FALSE(tx.commit());
+    }
+    EXPECT_EQ(store.getInt("gold"), 100);
+    EXPECT_EQ(store.getInt("upgrade"), 1);
+    EXPECT_TRUE(store.setInt("gold", 40));  // usable again once the scope ended
+    EXPECT_EQ(holder.getInt("gold"), 40);
+}
+
 // A damaged file is reported once, with its path and the problem, kept aside byte for byte, and
 // replaced by an empty store that works and reopens silently.
 TEST_F(KeyValueStoreTest, DamagedFilesAreReportedOnceKeptAsideAndReplaced) {
