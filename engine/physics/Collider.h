@@ -6,6 +6,7 @@
 
 #include "engine/physics/ColliderId.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/Ref.h"
 
 namespace engine {
 
@@ -16,10 +17,22 @@ public:
 
     // The world collider, invalid while the component is not live.
     ColliderId id() const { return id_; }
+    // The body it is attached to, or null for a static collider.
+    class RigidBody* attachedBody() const;
 
 protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
     friend class PhysicsSystem;
     ColliderId id_{};
+    uint64_t userId_ = 0;
+    Ref<class RigidBody> body_;
+    int builtLayer_ = -1;
+    bool builtTrigger_ = false;
+    bool attachDirty_ = true;
+    glm::vec3 placedPosition_{0.0f};  // world pose of a static collider when last placed
 };
 
 } // namespace engine

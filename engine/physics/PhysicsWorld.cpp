@@ -22,6 +22,8 @@ constexpr uint32_t kNone = UINT32_MAX;
 constexpr btScalar kTouchSlop = 1e-3f;
 // Longer casts lose float precision in Bullet's ray and sweep tests.
 constexpr float kMaxCastDistance = 1e5f;
+// Sweep hits at this fraction or less are overlaps at the start of the sweep.
+constexpr btScalar kStartOverlap = 1e-6f;
 
 // btCollisionObject user index: which kind of record owns the object; user index 2: its slot.
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
@@ -434,6 +436,8 @@ struct PhysicsWorld::Impl {
     bool queryMayHit(const btCollisionObject* obj, const QueryFilter& f) {
         const ObjectInfo i = info(obj);
         if (i.trigger && !f.includeTriggers) return false;
+        if (f.ignoreBody.valid() && i.body == f.ignoreBody.index && bodies[i.body].generation == f.ignoreBody.generation)
+            return false;
         return (i.layerBits & f.mask) != 0;
     }
     bool queryAccepts(const ColliderRec* c, const QueryFilter& f) {
@@ -471,6 +475,9 @@ struct PhysicsWorld::Impl {
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             const int part = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart < 0 ? r.m_localShapeInfo->m_triangleIndex : -1;
             ColliderRec* c = impl->colliderOfHit(r.m_hitCollisionObject, nullptr, part);
+            // Bullet reports what the shape overlaps at its start as a hit at 0; rays never do.
+            // Both kinds of cast look past what they start in.
+            if (r.m_hitFraction <= kStartOverlap) return m_closestHitFraction;
             if (!impl->queryAccepts(c, filter) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             best = c;

@@ -115,8 +115,9 @@ public:
     uint64_t colliderUserId(ColliderId collider) const;
     void setColliderUserId(ColliderId collider, uint64_t userId);
 
-    // Casts give the nearest hit within maxDistance. A shape cast does not report colliders it
-    // already overlaps at its start.
+    // Casts give the nearest hit within maxDistance. No cast reports a collider it starts inside
+    // of (or, for shape casts, touching); pass the caster's own body as filter.ignoreBody to
+    // skip it outright, which is also cheaper.
     std::optional<PhysicsHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance, const QueryFilter& filter = {}) const;
     std::optional<PhysicsHit> sphereCast(const glm::vec3& origin, float radius,

@@ -388,6 +388,28 @@ TEST_F(Casts, PartsOfOneBodyAnswerWithTheirOwnIdAndLayer) {
     EXPECT_NEAR(bottom->distance, 4.5f, 1e-3f);
 }
 
+TEST_F(Casts, CastsLookPastTheColliderTheyStartIn) {
+    // A unit standing in front of the wall, casting from inside its own capsule.
+    BodyDesc d;
+    d.position = {3, 0, 0};
+    d.type = BodyType::Kinematic;
+    const BodyId self = world.addBody(d);
+    world.addCollider(self, ColliderDesc::capsule(0.3f, 1.8f));
+    for (const QueryFilter& f : {QueryFilter{}, QueryFilter{QueryFilter::kDefaultMask, true, self}}) {
+        SCOPED_TRACE(f.ignoreBody.valid() ? "ignoring its body" : "plain");
+        const glm::vec3 from{3, 0.1f, 0};
+        const auto ray = world.raycast(from, {1, 0, 0}, 4, f);
+        const auto sphere = world.sphereCast(from, 0.1f, {1, 0, 0}, 4, f);
+        const auto box = world.boxCast(from, {0.1f, 0, 0.1f}, glm::quat(1, 0, 0, 0), {1, 0, 0}, 4, f);
+        ASSERT_TRUE(ray && sphere && box);
+        EXPECT_EQ(ray->collider, wall);
+        EXPECT_EQ(sphere->collider, wall);
+        EXPECT_EQ(box->collider, wall);
+        EXPECT_NEAR(ray->distance, 1.5f, 1e-3f);
+        EXPECT_NEAR(sphere->distance, 1.4f, 0.02f);
+    }
+}
+
 TEST_F(Casts, FlatBoxFindsTheGroundBelow) {
     // A 0.2 x 0.2 square of no thickness, 0.2 above the ground, cast 0.5 down.
     const auto hit = world.boxCast({-3, -0.8f, 3}, {0.1f, 0, 0.1f}, glm::angleAxis(0.7f, glm::vec3(0, 1, 0)),

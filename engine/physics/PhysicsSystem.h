@@ -1,0 +1,73 @@
+#pragma once
+// Connects collider and rigid-body components to a PhysicsWorld: keeps them in step with
+// their transforms, runs the world at every physics step, writes dynamic poses back and
+// delivers trigger enter/exit to the components of both objects involved.
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/World.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+
+// A cast's nearest hit, as components.
+struct RaycastHit {
+    Collider* collider = nullptr;
+    RigidBody* body = nullptr;  // null for a static collider
+    float distance = 0.0f;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+};
+
+class PhysicsSystem : public WorldSystem {
+public:
+    // The world's physics system, added on first use.
+    static PhysicsSystem& of(World& world);
+
+    PhysicsWorld& physics() { return physics_; }
+    const PhysicsWorld& physics() const { return physics_; }
+    void setLayers(const PhysicsLayers& layers) { physics_.setLayers(layers); }
+    uint32_t layerMask(std::initializer_list<std::string_view> names) const { return physics_.layerMask(names); }
+
+    // Brings every collider and body in line with its component and transform now (done
+    // before each step anyway; queries made between steps call it too).
+    void sync();
+
+    std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                      const QueryFilter& filter = {});
+    std::optional<RaycastHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                         float maxDistance, const QueryFilter& filter = {});
+    std::optional<RaycastHit> boxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,
+                                      const glm::vec3& direction, float maxDistance, const QueryFilter& filter = {});
+    std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, const QueryFilter& filter = {});
+
+    Collider* colliderOf(ColliderId id) const;
+
+    void fixedStep(World& world, float dt) override;
+
+private:
+    friend class Collider;
+    friend class RigidBody;
+
+    void addBody(RigidBody* body);
+    void removeBody(RigidBody* body);
+    void addCollider(Collider* collider);
+    void removeCollider(Collider* collider);
+    void build(Collider* collider);
+    void syncCollider(Collider* collider);
+    void syncBody(RigidBody* body);
+    void deliver(const TriggerEvent& event);
+    std::optional<RaycastHit> toHit(const std::optional<PhysicsHit>& hit) const;
+
+    PhysicsWorld physics_;
+    std::vector<Ref<RigidBody>> bodies_;
+    std::vector<Ref<Collider>> colliders_;
+    std::unordered_map<uint64_t, Ref<Collider>> byUserId_;
+    uint64_t nextUserId_ = 1;
+};
+
+} // namespace engine
