@@ -262,6 +262,22 @@ TEST_F(Island, KinematicFlagAndCollisionSwitch) {
     EXPECT_LT(world.position(b).y, -0.5f);
 }
 
+TEST_F(Island, SolidPartTurnedTriggerStopsTouchingAndReports) {
+    BodyDesc d;
+    d.position = {5, 0.5f, 5};
+    const BodyId b = world.addBody(d);
+    const ColliderId c = world.addCollider(b, ColliderDesc::sphere(0.5f).withUserId(55));
+    run(20);
+    EXPECT_NEAR(world.position(b).y, 0.5f, 0.02f);
+    world.setTrigger(c, true);
+    EXPECT_TRUE(world.isTrigger(c));
+    EXPECT_TRUE(world.contains(c));  // same id
+    const auto events = run(1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, c, ground), 1);
+    run(30);
+    EXPECT_LT(world.position(b).y, -0.5f);  // no contact response any more
+}
+
 TEST(PhysicsWorldHandles, RemovedIdsReadAsAbsent) {
     PhysicsWorld world;
     const BodyId a = world.addBody({});
