@@ -1,6 +1,44 @@
+// The crownland executable: one command per run (see the command line in ARCHITECTURE.md).
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ValidateCommand.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: crownland [play [--level N] [--profile DIR] [--cohort NAME] [--size WxH]]\n"
+    "       crownland sim --level N [--seed S] [--seconds T | --frames F] [--autoplay] [--script FILE]\n"
+    "                     [--trace FILE] [--profile DIR] [--cohort NAME] [--screenshot FILE]\n"
+    "       crownland validate [LEVEL_FILE ...]\n"
+    "       crownland bench [NAME ...]\n";
+
+int usage(const std::string& problem) {
+    std::fprintf(stderr, "crownland: %s\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+// Commands still to be written answer "failed to run" rather than pretending to work.
+int notYet(const char* command) {
+    std::fprintf(stderr, "crownland: %s is not available yet\n", command);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    std::puts("crownland: nothing to show yet");
-    return 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return notYet("play");  // play: window, or headless autoplay
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "validate") return ValidateCommand::run(args);
+    if (command == "play") return notYet("play");    // play command goes here
+    if (command == "sim") return notYet("sim");      // sim command goes here
+    if (command == "bench") return notYet("bench");  // bench command goes here
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return usage("unknown command \"" + command + "\"");
 }
