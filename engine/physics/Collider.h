@@ -2,6 +2,7 @@
 // Base of the collider components. The physics system turns them into colliders of its
 // PhysicsWorld (on the nearest RigidBody up the parent chain, or static without one) and
 // reports trigger enter/exit to the components of both objects.
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/physics/ColliderId.h"
@@ -32,7 +33,10 @@ private:
     int builtLayer_ = -1;
     bool builtTrigger_ = false;
     bool attachDirty_ = true;
+    glm::vec4 builtShape_{0.0f};      // the sizes it was built with, to notice edits
+    glm::vec3 builtCenter_{0.0f};
     glm::vec3 placedPosition_{0.0f};  // world pose of a static collider when last placed
+    glm::quat placedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace engine

@@ -65,6 +65,7 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    friend class PhysicsSystem;  // delivers trigger notifications
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;

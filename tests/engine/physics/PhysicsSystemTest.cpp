@@ -45,6 +45,14 @@ struct Scene {
     TriggerLog* log;
 
     Scene() {
+        // The king's solid body walks on the ground; only its feet feel the land.
+        PhysicsLayers layers;
+        layers.setLayerName(7, "Area");
+        layers.setLayerName(8, "Feet");
+        layers.setLayersCollide(0, 7, false);
+        layers.setLayersCollide(0, 8, false);
+        PhysicsSystem::of(world).setLayers(layers);
+
         ground = world.createObject("Ground");
         ground->addComponent<BoxCollider>()->size = {100, 1, 100};
         ground->transform().setPosition({0, -0.5f, 0});
@@ -65,6 +73,7 @@ struct Scene {
         capsule->center = {0, 0.6f, 0};
         // The trigger volume sits on a child, as a king's does; the body's object hears too.
         SceneObject* feet = world.createObject("Feet", king);
+        feet->setLayer(8);
         auto* sphere = feet->addComponent<SphereCollider>();
         sphere->isTrigger = true;
         sphere->radius = 0.25f;

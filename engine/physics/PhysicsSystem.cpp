@@ -1,0 +1,307 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine {
+namespace {
+
+bool moved(const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 d = a - b;
+    return glm::dot(d, d) > 1e-12f;
+}
+
+bool turned(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)) < 1.0f - 1e-7f; }
+
+glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+
+std::vector<glm::vec3> scaled(const Mesh& mesh, const glm::vec3& s) {
+    std::vector<glm::vec3> out(mesh.vertices);
+    for (auto& v : out) v *= s;
+    return out;
+}
+
+// The sizes a collider is built from, so that edits after creation rebuild it.
+glm::vec4 shapeOf(const Collider* c) {
+    if (auto* box = dynamic_cast<const BoxCollider*>(c)) return {box->size, 0.0f};
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) return {sphere->radius, 0.0f, 0.0f, 1.0f};
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return {capsule->radius, capsule->height, 0.0f, 2.0f};
+    return {0.0f, 0.0f, 0.0f, 3.0f};
+}
+
+RigidBody* nearestBody(SceneObject& object) {
+    for (SceneObject* o = &object; o; o = o->parent())
+        if (auto* rb = o->getComponent<RigidBody>(); rb && rb->id().valid()) return rb;
+    return nullptr;
+}
+
+} // namespace
+
+PhysicsSystem& PhysicsSystem::of(World& world) {
+    if (auto* s = world.system<PhysicsSystem>()) return *s;
+    return world.addSystem<PhysicsSystem>();
+}
+
+Collider* PhysicsSystem::colliderOf(ColliderId id) const {
+    auto it = byUserId_.find(physics_.colliderUserId(id));
+    return it == byUserId_.end() ? nullptr : it->second.get();
+}
+
+void PhysicsSystem::addBody(RigidBody* b) {
+    BodyDesc desc;
+    desc.type = b->isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
+    desc.position = b->transform().position();
+    desc.rotation = b->transform().rotation();
+    desc.mass = b->mass;
+    desc.linearDamping = std::clamp(b->drag, 0.0f, 1.0f);
+    desc.angularDamping = std::clamp(b->angularDrag, 0.0f, 1.0f);
+    desc.angularFactor = {b->freezeRotationX ? 0.0f : 1.0f, b->freezeRotationY ? 0.0f : 1.0f,
+                          b->freezeRotationZ ? 0.0f : 1.0f};
+    b->id_ = physics_.addBody(desc);
+    physics_.setLinearVelocity(b->id_, b->velocity_);
+    physics_.setCollisionEnabled(b->id_, b->detectCollisions);
+    b->writtenPosition_ = desc.position;
+    b->writtenRotation_ = desc.rotation;
+    bodies_.emplace_back(b);
+    // Colliders below may now belong to this body instead of a farther one or none.
+    for (Collider* c : b->object().getComponentsInChildren<Collider>(true)) {
+        c->attachDirty_ = true;
+        if (c->id_.valid()) syncCollider(c);
+    }
+}
+
+void PhysicsSystem::removeBody(RigidBody* b) {
+    if (b->id_.valid()) b->velocity_ = physics_.linearVelocity(b->id_);
+    physics_.removeBody(b->id_);  // takes its colliders with it
+    for (auto& ref : colliders_)
+        if (Collider* c = ref.get(); c && c->body_.get() == b) {
+            c->id_ = {};
+            c->body_ = nullptr;
+            c->attachDirty_ = true;
+        }
+    b->id_ = {};
+    std::erase_if(bodies_, [b](const Ref<RigidBody>& r) { return !r || r.get() == b; });
+}
+
+void PhysicsSystem::addCollider(Collider* c) {
+    if (c->userId_ == 0) c->userId_ = nextUserId_++;
+    byUserId_[c->userId_] = c;
+    colliders_.emplace_back(c);
+    c->attachDirty_ = true;
+    build(c);
+}
+
+void PhysicsSystem::removeCollider(Collider* c) {
+    if (c->id_.valid()) physics_.removeCollider(c->id_);
+    c->id_ = {};
+    c->body_ = nullptr;
+    byUserId_.erase(c->userId_);
+    std::erase_if(colliders_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+}
+
+void PhysicsSystem::build(Collider* c) {
+    if (c->id_.valid()) physics_.removeCollider(c->id_);
+    c->id_ = {};
+    c->attachDirty_ = false;
+    c->builtShape_ = shapeOf(c);
+    c->builtCenter_ = c->center;
+
+    Transform& t = c->transform();
+    const glm::vec3 s = absScale(t);
+    ColliderDesc desc;
+    RigidBody* rb = nearestBody(c->object());
+    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+        desc = ColliderDesc::box(glm::abs(box->size) * 0.5f * s);
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+        desc = ColliderDesc::sphere(sphere->radius * std::max({s.x, s.y, s.z}));
+    } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
+        desc = ColliderDesc::capsule(capsule->radius * std::max(s.x, s.z), capsule->height * s.y);
+    } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+        mesh->dirty_ = false;
+        mesh->builtRevision_ = mesh->mesh_ ? mesh->mesh_->revision() : 0;
+        if (!mesh->mesh_ || mesh->mesh_->vertices.empty() || mesh->mesh_->triangleCount() == 0) return;
+        desc = ColliderDesc::mesh(scaled(*mesh->mesh_, s), mesh->mesh_->allIndices());
+        rb = nullptr;  // triangle meshes are static only
+    } else {
+        return;
+    }
+
+    const glm::vec3 worldPos = t.position() + t.rotation() * (c->center * s);
+    const glm::quat worldRot = t.rotation();
+    if (rb) {
+        const glm::quat inv = glm::inverse(rb->transform().rotation());
+        desc.position = inv * (worldPos - rb->transform().position());
+        desc.rotation = inv * worldRot;
+    } else {
+        desc.position = worldPos;
+        desc.rotation = worldRot;
+    }
+    desc.layer = c->object().layer();
+    desc.trigger = c->isTrigger;
+    desc.userId = c->userId_;
+    c->id_ = physics_.addCollider(rb ? rb->id_ : BodyId{}, desc);
+    c->body_ = rb;
+    c->builtLayer_ = desc.layer;
+    c->builtTrigger_ = desc.trigger;
+    c->placedPosition_ = worldPos;
+    c->placedRotation_ = worldRot;
+}
+
+void PhysicsSystem::syncCollider(Collider* c) {
+    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_) {
+        build(c);
+        return;
+    }
+    if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+        const bool changed = mesh->dirty_ || (mesh->mesh_ && mesh->mesh_->revision() != mesh->builtRevision_);
+        if (changed) {
+            if (!c->id_.valid()) {
+                build(c);
+                return;
+            }
+            mesh->dirty_ = false;
+            mesh->builtRevision_ = mesh->mesh_ ? mesh->mesh_->revision() : 0;
+            if (mesh->mesh_)
+                physics_.rebuildMesh(c->id_, scaled(*mesh->mesh_, absScale(c->transform())), mesh->mesh_->allIndices());
+            else
+                physics_.rebuildMesh(c->id_, {}, {});
+        }
+    }
+    if (!c->id_.valid()) return;
+    if (c->object().layer() != c->builtLayer_) {
+        c->builtLayer_ = c->object().layer();
+        physics_.setColliderLayer(c->id_, c->builtLayer_);
+    }
+    if (c->isTrigger != c->builtTrigger_) {
+        c->builtTrigger_ = c->isTrigger;
+        physics_.setTrigger(c->id_, c->isTrigger);
+    }
+    if (!c->body_) {
+        const Transform& t = c->transform();
+        const glm::vec3 p = t.position() + t.rotation() * (c->center * absScale(t));
+        const glm::quat q = t.rotation();
+        if (moved(p, c->placedPosition_) || turned(q, c->placedRotation_)) {
+            physics_.setColliderPose(c->id_, p, q);
+            c->placedPosition_ = p;
+            c->placedRotation_ = q;
+        }
+    }
+}
+
+void PhysicsSystem::syncBody(RigidBody* b) {
+    const glm::vec3 p = b->transform().position();
+    const glm::quat q = b->transform().rotation();
+    if (!moved(p, b->writtenPosition_) && !turned(q, b->writtenRotation_)) return;
+    if (physics_.isKinematic(b->id_)) {
+        physics_.moveKinematic(b->id_, p, q);
+    } else {
+        physics_.setPosition(b->id_, p);
+        physics_.setRotation(b->id_, q);
+    }
+    b->writtenPosition_ = p;
+    b->writtenRotation_ = q;
+}
+
+void PhysicsSystem::sync() {
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (RigidBody* b = bodies_[i].get(); b && b->id_.valid()) syncBody(b);
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (Collider* c = colliders_[i].get()) syncCollider(c);
+}
+
+void PhysicsSystem::fixedStep(World&, float dt) {
+    sync();
+    physics_.step(dt);
+    for (auto& ref : bodies_) {
+        RigidBody* b = ref.get();
+        if (!b || !b->id_.valid() || physics_.isKinematic(b->id_)) continue;
+        const glm::vec3 p = physics_.position(b->id_);
+        const glm::quat q = physics_.rotation(b->id_);
+        b->transform().setPosition(p);
+        b->transform().setRotation(q);
+        b->writtenPosition_ = b->transform().position();
+        b->writtenRotation_ = b->transform().rotation();
+    }
+    // Copy: handlers may add or remove colliders.
+    const std::vector<TriggerEvent> events = physics_.triggerEvents();
+    for (const TriggerEvent& e : events) deliver(e);
+}
+
+void PhysicsSystem::deliver(const TriggerEvent& e) {
+    auto a = byUserId_.find(e.triggerUserId);
+    auto b = byUserId_.find(e.otherUserId);
+    if (a == byUserId_.end() || b == byUserId_.end()) return;
+    Collider* trigger = a->second.get();
+    Collider* other = b->second.get();
+    if (!trigger || !other) return;
+    // Two triggers meeting come as two events; each pair is told once.
+    if (other->isTrigger && e.other.key() < e.trigger.key()) return;
+    const bool enter = e.kind == TriggerEvent::Kind::Enter;
+
+    // Each side hears of the other, on the collider's object and on its body's object.
+    auto tell = [enter](SceneObject& object, Collider& about) {
+        if (!object.activeInHierarchy()) return;
+        const auto& list = object.components();
+        for (size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i].get();
+            if (!c->created_ || c->destroyRequested_) continue;
+            if (enter)
+                c->onTriggerEnter(about);
+            else
+                c->onTriggerExit(about);
+        }
+    };
+    // Destruction waits for the end of the frame, so both stay valid through the handlers.
+    auto both = [&](Collider* self, Collider* peer) {
+        SceneObject& own = self->object();
+        tell(own, *peer);
+        if (RigidBody* rb = self->attachedBody(); rb && &rb->object() != &own) tell(rb->object(), *peer);
+    };
+    both(trigger, other);
+    both(other, trigger);
+}
+
+std::optional<RaycastHit> PhysicsSystem::toHit(const std::optional<PhysicsHit>& hit) const {
+    if (!hit) return std::nullopt;
+    auto it = byUserId_.find(hit->colliderUserId);
+    if (it == byUserId_.end() || !it->second) return std::nullopt;
+    RaycastHit out;
+    out.collider = it->second.get();
+    out.body = out.collider->attachedBody();
+    out.distance = hit->distance;
+    out.point = hit->point;
+    out.normal = hit->normal;
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                 const QueryFilter& filter) {
+    return toHit(physics_.raycast(origin, direction, maxDistance, filter));
+}
+
+std::optional<RaycastHit> PhysicsSystem::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                                    float maxDistance, const QueryFilter& filter) {
+    return toHit(physics_.sphereCast(origin, radius, direction, maxDistance, filter));
+}
+
+std::optional<RaycastHit> PhysicsSystem::boxCast(const glm::vec3& center, const glm::vec3& halfExtents,
+                                                 const glm::quat& rotation, const glm::vec3& direction,
+                                                 float maxDistance, const QueryFilter& filter) {
+    return toHit(physics_.boxCast(center, halfExtents, rotation, direction, maxDistance, filter));
+}
+
+std::vector<Collider*> PhysicsSystem::overlapSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
+    std::vector<Collider*> out;
+    for (ColliderId id : physics_.overlapSphere(center, radius, filter))
+        if (Collider* c = colliderOf(id)) out.push_back(c);
+    return out;
+}
+
+} // namespace engine
