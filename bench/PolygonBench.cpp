@@ -1,12 +1,16 @@
-// One territory change as a claim's end does it, and the triangulation alone, for
-// outlines of 100, 400 and 1,600 points.
+// One territory change as a claim's end does it (polygons, slab and trigger surface), and
+// the triangulation alone, for outlines of 100, 400 and 1,600 points.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshHolder.h"
 #include "engine/render/Triangulator.h"
 #include "engine/runtime/Random.h"
+#include "engine/runtime/World.h"
+#include "game/geometry/MeshBuilder.h"
 #include "game/geometry/PolygonHelper.h"
 
 using game::Polygon;
@@ -39,16 +43,29 @@ void BM_PolygonTerritoryChange(benchmark::State& state) {
     const Polygon old = blob(n, {0, 0, 0}, 10.0f, 1);
     // The claim: new land that starts and ends on the old territory.
     const Polygon path = blob(n, {11, 0, 0}, 4.0f, 2);
+    engine::World world;
+    game::MeshBuilder* builder = nullptr;
+    {
+        engine::World::BuildScope scope(world);
+        engine::SceneObject* land = world.createObject("Territory");
+        builder = land->addComponent<game::MeshBuilder>();
+        builder->meshFilter = land->addComponent<engine::MeshHolder>();
+        builder->meshCollider = land->addComponent<engine::MeshCollider>();
+        builder->depth = 1.0f;
+        builder->expandFactor = 0.5f;
+    }
     for (auto _ : state) {
         Polygon united = PolygonHelper::UnionP(old, path);
         // Closing by an outward then inward offset, as the territory does.
         if (auto grown = PolygonHelper::Offset(united, 0.1))
             if (auto closed = PolygonHelper::Offset(*grown, -0.1)) united = std::move(*closed);
         auto gained = PolygonHelper::DifferenceP(united, old);
-        auto surface = engine::Triangulator::triangulate(ground(united));
-        // Surface and wall mesh building (extrusion and fill) joins here once it exists.
+        // The slab and the trigger surface triangulate the new outline themselves.
+        const auto boundary = PolygonHelper::FromPolygon(united);
+        auto slab = builder->ExtrudeSurface(boundary);
+        builder->FillSurface(boundary);
         benchmark::DoNotOptimize(gained);
-        benchmark::DoNotOptimize(surface);
+        benchmark::DoNotOptimize(slab);
     }
 }
 BENCHMARK(BM_PolygonTerritoryChange)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
