@@ -1,0 +1,52 @@
+#include "engine/render/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/runtime/SceneObject.h"
+#include "engine/runtime/World.h"
+
+namespace engine {
+
+Camera* Camera::main(const World& world) {
+    Camera* first = nullptr;
+    for (Camera* camera : world.findComponents<Camera>()) {
+        if (!camera->enabled()) continue;
+        if (camera->object().compareTag("MainCamera")) return camera;
+        if (!first) first = camera;
+    }
+    return first;
+}
+
+glm::mat4 Camera::viewMatrix() const {
+    // Rigid inverse of the camera pose; scale on the camera object is ignored on purpose so
+    // a scaled parent does not warp the picture.
+    const glm::mat4 rotation = glm::mat4_cast(glm::conjugate(transform().rotation()));
+    const glm::mat4 toLocal = glm::translate(rotation, -transform().position());
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * toLocal;
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, int width, int height) const {
+    const glm::vec4 view = viewMatrix() * glm::vec4(world, 1.0f);
+    const glm::vec4 clip = projectionMatrix(float(width) / float(height)) * view;
+    const float w = clip.w != 0.0f ? clip.w : 1e-6f;
+    return {(clip.x / w * 0.5f + 0.5f) * float(width), (clip.y / w * 0.5f + 0.5f) * float(height),
+            -view.z};
+}
+
+Camera::Ray Camera::screenPointToRay(const glm::vec2& pixel, int width, int height) const {
+    const glm::mat4 inverse =
+        glm::inverse(projectionMatrix(float(width) / float(height)) * viewMatrix());
+    const glm::vec2 ndc{pixel.x / float(width) * 2.0f - 1.0f, pixel.y / float(height) * 2.0f - 1.0f};
+    glm::vec4 nearPoint = inverse * glm::vec4(ndc, -1.0f, 1.0f);
+    glm::vec4 farPoint = inverse * glm::vec4(ndc, 1.0f, 1.0f);
+    nearPoint /= nearPoint.w;
+    farPoint /= farPoint.w;
+    return {glm::vec3(nearPoint), glm::normalize(glm::vec3(farPoint - nearPoint))};
+}
+
+} // namespace engine

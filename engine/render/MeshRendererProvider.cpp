@@ -1,0 +1,51 @@
+#include "engine/render/MeshRendererProvider.h"
+
+#include <algorithm>
+
+#include "engine/render/MeshHolder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/runtime/SceneObject.h"
+#include "engine/runtime/World.h"
+
+namespace engine {
+
+namespace {
+// Meshes whose bounds were never computed read as one point at the origin: never cull those.
+bool boundsUnknown(const Mesh& mesh) {
+    return mesh.bounds.min == mesh.bounds.max && !mesh.vertices.empty();
+}
+}  // namespace
+
+void MeshRendererProvider::collect(World& world, const RenderView& view, std::vector<DrawItem>& out) {
+    for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
+        renderer->isVisible = false;
+        if (!renderer->enabled()) continue;
+        const MeshHolder* holder = renderer->getComponent<MeshHolder>();
+        if (!holder || !holder->mesh || holder->mesh->subMeshes.empty()) continue;
+        const MeshPtr& mesh = holder->mesh;
+
+        DrawItem item;
+        item.mesh = mesh;
+        item.model = renderer->transform().localToWorldMatrix();
+        item.castShadows = renderer->castShadows;
+        if (boundsUnknown(*mesh)) {
+            item.worldBounds = {glm::vec3(item.model[3]), glm::vec3(item.model[3])};
+            item.visible = true;
+        } else {
+            item.worldBounds = Frustum::transformBounds(mesh->bounds, item.model);
+            item.visible = view.frustum.intersects(item.worldBounds);
+        }
+        if (!item.visible && !item.castShadows) continue;
+        renderer->isVisible = item.visible;
+
+        const auto& materials = renderer->materials;
+        for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
+            if (mesh->subMeshes[s].size() < 3) continue;
+            DrawItem& added = out.emplace_back(item);
+            added.subMesh = static_cast<int>(s);
+            if (!materials.empty()) added.material = materials[std::min(s, materials.size() - 1)];
+        }
+    }
+}
+
+} // namespace engine

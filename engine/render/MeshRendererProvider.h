@@ -1,0 +1,13 @@
+#pragma once
+// Draw items of every enabled MeshRenderer whose object holds a mesh (MeshHolder): one per
+// sub-mesh, the last material repeating. Sets MeshRenderer::isVisible from the view test.
+#include "engine/render/DrawItemProvider.h"
+
+namespace engine {
+
+class MeshRendererProvider : public DrawItemProvider {
+public:
+    void collect(World& world, const RenderView& view, std::vector<DrawItem>& out) override;
+};
+
+} // namespace engine

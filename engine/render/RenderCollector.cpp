@@ -1,0 +1,53 @@
+#include "engine/render/RenderCollector.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/MeshRendererProvider.h"
+#include "engine/runtime/Transform.h"
+#include "engine/runtime/World.h"
+
+namespace engine {
+
+RenderCollector::RenderCollector() {
+    providers_.push_back(std::make_unique<MeshRendererProvider>());
+}
+
+void RenderCollector::addProvider(std::unique_ptr<DrawItemProvider> provider) {
+    providers_.push_back(std::move(provider));
+}
+
+void RenderCollector::collect(World& world, float aspect, RenderFrame& frame) {
+    frame.items.clear();
+    const Camera* camera = Camera::main(world);
+    frame.hasCamera = camera != nullptr;
+    if (!camera) return;
+
+    RenderView& view = frame.view;
+    view.view = camera->viewMatrix();
+    view.projection = camera->projectionMatrix(aspect);
+    view.viewProjection = view.projection * view.view;
+    view.frustum = Frustum(view.viewProjection);
+    view.position = camera->transform().position();
+    view.forward = camera->transform().forward();
+    view.fieldOfView = camera->fieldOfView;
+    view.aspect = aspect;
+    view.nearClip = camera->nearClipPlane;
+    view.farClip = camera->farClipPlane;
+    view.clearColor = camera->backgroundColor;
+
+    RenderFrame::Light& light = frame.light;
+    light = RenderFrame::Light{};
+    if (const DirectionalLight* sun = DirectionalLight::main(world)) {
+        light.direction = sun->direction();
+        light.color = glm::vec3(sun->color) * sun->intensity;
+        light.skyAmbient = glm::vec3(sun->ambientColor) * sun->ambientIntensity;
+        light.groundAmbient = glm::vec3(sun->ambientGroundColor) * sun->ambientIntensity;
+        light.shadows = sun->shadows && sun->shadowStrength > 0.0f;
+        light.shadowStrength = sun->shadowStrength;
+        light.shadowDistance = sun->shadowDistance;
+    }
+
+    for (const auto& provider : providers_) provider->collect(world, view, frame.items);
+}
+
+} // namespace engine

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/RenderCollector.h"
+#include "RenderTestScene.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+TEST(RenderCollectorTest, CullsByViewAndMarksVisibility) {
+    World world;
+    addCameraAndSun(world);
+    auto box = makeBox();
+    auto red = makeMaterial({1, 0, 0, 1});
+    MeshRenderer* ahead = addMeshObject(world, "Ahead", box, red, {0, 0, 0});
+    MeshRenderer* behind = addMeshObject(world, "Behind", box, red, {0, 0, -20});
+    MeshRenderer* wide = addMeshObject(world, "FarRight", box, red, {40, 0, 0});
+    // A big box whose centre is out of view but whose side reaches into it.
+    MeshRenderer* edge = addMeshObject(world, "Edge", makeBox({10, 2, 2}), red, {5, 0, 0});
+    MeshRenderer* ghost = addMeshObject(world, "NoShadowBehind", box, red, {0, 0, -20});
+    ghost->castShadows = false;
+    behind->isVisible = true;  // stale from an earlier frame
+
+    RenderCollector collector;
+    RenderFrame frame;
+    collector.collect(world, 9.0f / 16.0f, frame);
+    ASSERT_TRUE(frame.hasCamera);
+    EXPECT_TRUE(ahead->isVisible);
+    EXPECT_FALSE(behind->isVisible);
+    EXPECT_FALSE(wide->isVisible);
+    EXPECT_TRUE(edge->isVisible);
+    EXPECT_FALSE(ghost->isVisible);
+    // Unseen casters stay (their shadows may fall into view); unseen non-casters go.
+    ASSERT_EQ(frame.items.size(), 4u);
+    int visible = 0;
+    for (const DrawItem& item : frame.items) visible += item.visible;
+    EXPECT_EQ(visible, 2);
+}
+
+TEST(RenderCollectorTest, OneItemPerSubMeshWithTheLastMaterialRepeating) {
+    World world;
+    addCameraAndSun(world);
+    auto mesh = makeBox();
+    const auto indices = mesh->subMeshes[0];
+    mesh->subMeshes = {{indices.begin(), indices.begin() + 12}, {indices.begin() + 12, indices.begin() + 24},
+                       {indices.begin() + 24, indices.end()}};
+    auto a = makeMaterial({1, 0, 0, 1}), b = makeMaterial({0, 1, 0, 1});
+    MeshRenderer* renderer = addMeshObject(world, "Parts", mesh, a);
+    renderer->materials.push_back(b);
+    MeshRenderer* off = addMeshObject(world, "Off", makeBox(), a);
+    off->setEnabled(false);
+    addMeshObject(world, "Empty", nullptr, a);
+
+    RenderCollector collector;
+    RenderFrame frame;
+    collector.collect(world, 1.0f, frame);
+    ASSERT_EQ(frame.items.size(), 3u);
+    EXPECT_EQ(frame.items[0].material, a);
+    EXPECT_EQ(frame.items[1].material, b);
+    EXPECT_EQ(frame.items[2].material, b);
+    EXPECT_EQ(frame.items[2].subMesh, 2);
+    EXPECT_FALSE(off->isVisible);
+}
+
+}  // namespace
