@@ -7,9 +7,19 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/render/Triangulator.h"
 
 namespace game {
+
+ENGINE_REGISTER_COMPONENT(MeshBuilder, [](engine::FieldTable<MeshBuilder>& t) {
+    t.ref("meshFilter", &MeshBuilder::meshFilter);
+    t.ref("meshCollider", &MeshBuilder::meshCollider);
+    t.field("meshName", &MeshBuilder::meshName);
+    t.field("depth", &MeshBuilder::depth).range(0, 10);
+    t.field("expandFactor", &MeshBuilder::expandFactor).range(0, 1);
+    t.field("autoBuild", &MeshBuilder::autoBuild);
+});
 
 namespace {
 

@@ -40,8 +40,8 @@ public:
     // Vertices: four rings of n (top face, top of sides, bottom of sides, bottom face).
     // Sub-mesh 0 holds top, bottom and side triangles; sub-mesh 1 the sides again. UVs
     // are world x, z so textures line up across neighbouring territories. Where the outline
-    // crosses itself, the crossing points follow the four rings: n extra on the top face,
-    // then the same on the bottom face.
+    // crosses itself, the points the triangulator adds follow the four rings: first on the
+    // top face, then the same points on the bottom face.
     engine::MeshPtr ExtrudeSurface(std::span<const glm::vec3> pts);
     // The trigger surface: the points raised by 0.01, triangulated; becomes mesh() and is
     // given to meshCollider. Does nothing while the builder is disabled.

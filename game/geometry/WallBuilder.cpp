@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/runtime/Transform.h"
 
 namespace game {
+
+ENGINE_REGISTER_COMPONENT(WallBuilder, [](engine::FieldTable<WallBuilder>& t) {
+    t.ref("walls", &WallBuilder::walls);
+});
 
 void WallBuilder::Build(std::span<const glm::vec3> points) {
     if (walls) walls->setMesh(MakeWalls(points));
