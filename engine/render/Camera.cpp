@@ -3,10 +3,19 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/runtime/SceneObject.h"
 #include "engine/runtime/World.h"
 
 namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Camera, [](FieldTable<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView).range(1, 179);
+    t.field("nearClipPlane", &Camera::nearClipPlane).range(0.001, 1e6);
+    t.field("farClipPlane", &Camera::farClipPlane).range(0.01, 1e7);
+    t.field("backgroundColor", &Camera::backgroundColor).range(0, 1);
+    t.field("depthTexture", &Camera::depthTexture);
+});
 
 Camera* Camera::main(const World& world) {
     Camera* first = nullptr;

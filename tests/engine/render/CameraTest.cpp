@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/runtime/World.h"
 
 using namespace engine;
@@ -53,6 +56,15 @@ TEST(CameraTest, ScreenPointsFollowTheObjectsAxesAndRoundTripThroughRays) {
     const glm::vec3 back = camera->worldToScreenPoint(ray.origin + ray.direction * 25.0f, w, h);
     EXPECT_NEAR(back.x, pixel.x, 1e-2f);
     EXPECT_NEAR(back.y, pixel.y, 1e-2f);
+}
+
+TEST(CameraTest, CameraAndSunAreLevelData) {
+    for (const char* name : {"Camera", "DirectionalLight"}) {
+        const ComponentType* type = ComponentRegistry::instance().find(name);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_GE(type->fields.size(), 5u) << name;
+    }
+    EXPECT_EQ(DirectionalLight::main(World()), nullptr);
 }
 
 }  // namespace
