@@ -16,6 +16,9 @@ public:
     }
     void clearMesh() { setMesh(nullptr); }
 
+    // Level data may give an inline mesh; code goes through setMesh.
+    template <class Table> static void registerFields(Table& t) { t.field("mesh", &MeshCollider::mesh_); }
+
 private:
     friend class PhysicsSystem;
     MeshPtr mesh_;

@@ -2,7 +2,20 @@
 
 #include "engine/physics/PhysicsSystem.h"
 
+#include "engine/assets/ComponentRegistry.h"
+
 namespace engine {
+
+ENGINE_REGISTER_COMPONENT(RigidBody, [](FieldTable<RigidBody>& t) {
+    t.field("mass", &RigidBody::mass).atLeast(0.0001);
+    t.field("isKinematic", &RigidBody::isKinematic);
+    t.field("drag", &RigidBody::drag).range(0, 1);
+    t.field("angularDrag", &RigidBody::angularDrag).range(0, 1);
+    t.field("freezeRotationX", &RigidBody::freezeRotationX);
+    t.field("freezeRotationY", &RigidBody::freezeRotationY);
+    t.field("freezeRotationZ", &RigidBody::freezeRotationZ);
+    t.field("detectCollisions", &RigidBody::detectCollisions);
+});
 
 PhysicsSystem* RigidBody::system() const { return id_.valid() ? world().system<PhysicsSystem>() : nullptr; }
 
