@@ -1,0 +1,38 @@
+#pragma once
+// The player's source: integrates the finger's recent motion into a steering vector, so a
+// swipe sets a heading that a finger resting on the screen keeps, and a lifted finger lets
+// fade. With a driver it integrates the driver's wish instead of the touch.
+#include <glm/vec2.hpp>
+
+#include "engine/runtime/Ref.h"
+#include "game/control/InputManager.h"
+
+namespace game {
+
+class ContinuousInput : public InputManager {
+    ENGINE_COMPONENT(ContinuousInput)
+public:
+    float sensitivity = 1.0f;              // 0..100
+    engine::Ref<InputManager> driver;      // optional
+
+    glm::vec2 dv{0.0f};   // the integrated steering vector, at most 1 long
+    glm::vec2 ndv{0.0f};  // the smoothed output
+
+    float dx() const override { return _dx; }
+    float dy() const override { return _dy; }
+    bool action() const override { return _action; }
+
+protected:
+    void onUpdate() override;
+
+private:
+    // This frame's push: the driver's wish, or the touch's motion in screen widths/heights.
+    glm::vec2 movement() const;
+    bool hasMovement() const;
+
+    float _dx = 0.0f;
+    float _dy = 0.0f;
+    bool _action = false;
+};
+
+} // namespace game
