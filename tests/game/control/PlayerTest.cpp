@@ -158,6 +158,29 @@ TEST(Player, FacingTurnsAFifthOfTheWayPerStepAndHoldsWithoutAWish) {
     }
 }
 
+TEST(Player, OnASlopeTheGroundNormalFollowsAFifthOfTheWayPerStep) {
+    KingScene s(20.0f, {0, 0.1f, 0});
+    engine::SceneObject* ground = s.world.find("Ground");
+    const glm::quat tilt = glm::angleAxis(glm::radians(20.0f), glm::vec3(0, 0, 1));
+    ground->transform().setRotation(tilt);
+    ground->transform().setPosition(tilt * glm::vec3(0, -0.5f, 0));
+    engine::PhysicsSystem::of(s.world).sync();
+    const glm::vec3 slope = tilt * glm::vec3(0, 1, 0);
+    const glm::vec3 up{0, 1, 0};
+    glm::vec3 expected = up;
+    for (int i = 0; i < 3; ++i) {
+        s.world.tick(kStep);
+        expected += (slope - expected) * Player::T;
+        EXPECT_NEAR(glm::distance(s.player->groundNormal, expected), 0.0f, 1e-4f) << "step " << i;
+    }
+    // Walking along the slope, the facing leans with the normal.
+    s.wish->horizontalSpeed = 1.0f;
+    s.player->_speedF = 0.5f;
+    for (int i = 0; i < 40; ++i) s.world.tick(kStep);
+    const glm::vec3 bodyUp = s.body->rotation() * up;
+    EXPECT_GT(glm::dot(bodyUp, slope), 0.99f);
+}
+
 TEST(Player, AMoverWithoutABodyDoesNothing) {
     engine::World world;
     Player* player = world.createObject("King")->addComponent<Player>();
