@@ -33,8 +33,9 @@ public:
     void setLayers(const PhysicsLayers& layers) { physics_.setLayers(layers); }
     uint32_t layerMask(std::initializer_list<std::string_view> names) const { return physics_.layerMask(names); }
 
-    // Brings every collider and body in line with its component and transform now (done
-    // before each step anyway; queries made between steps call it too).
+    // Brings every collider and body in line with its component and transform now. Done
+    // before each step; queries see the world as of the last step, so code that moves
+    // objects and casts in the same frame calls this first.
     void sync();
 
     std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
