@@ -1,5 +1,7 @@
 #include "game/core/Vector3Extensions.h"
 
+#include "engine/runtime/Transform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@
 namespace game::Vector3Extensions {
 
 namespace {
-constexpr float DegToRad = 0.017453292f;
 constexpr float RadToDeg = 57.29577951f;
 } // namespace
 
@@ -39,13 +40,7 @@ glm::vec3 SmoothStep(glm::vec3 from, glm::vec3 to, float step) {
 
 glm::vec2 V2D(glm::vec3 v) { return {v.x, v.z}; }
 
-glm::quat FromEuler(glm::vec3 degrees) {
-    const glm::vec3 r = degrees * DegToRad;
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1.0f, 0.0f, 0.0f));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0.0f, 0.0f, 1.0f));
-    return qy * qx * qz;
-}
+glm::quat FromEuler(glm::vec3 degrees) { return engine::eulerToQuat(degrees); }
 
 glm::quat Rotation(glm::vec3 degrees) { return FromEuler(degrees); }
 
