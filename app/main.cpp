@@ -1,8 +1,10 @@
 // The crownland executable: one command per run (see the command line in ARCHITECTURE.md).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "SimCommand.h"
 #include "ValidateCommand.h"
 
 namespace {
@@ -29,12 +31,18 @@ int notYet(const char* command) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return notYet("play");  // play: window, or headless autoplay
+    if (args.empty()) {
+        // Without a display: a level headless. The window comes with the play command.
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!display || !*display) && (!wayland || !*wayland)) return SimCommand::demo();
+        return notYet("play");  // play: window
+    }
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "validate") return ValidateCommand::run(args);
     if (command == "play") return notYet("play");    // play command goes here
-    if (command == "sim") return notYet("sim");      // sim command goes here
+    if (command == "sim") return SimCommand::run(args);
     if (command == "bench") return notYet("bench");  // bench command goes here
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/assets/ComponentRegistry.h"
+
 namespace game {
+
+// The main module's data names it; it has no fields.
+ENGINE_REGISTER_COMPONENT(Channel);
 
 engine::Ref<Channel> Channel::main_;
 Channel::Observer Channel::observer_;

@@ -1,0 +1,279 @@
+#include "game/sim/SimDriver.h"
+
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetCatalog.h"
+#include "engine/input/InputState.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/SceneObject.h"
+#include "engine/runtime/World.h"
+#include "engine/services/Cohort.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/control/ConstantInput.h"
+#include "game/control/Player.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelPresenter.h"
+#include "game/flow/Loader.h"
+#include "game/flow/Main.h"
+
+namespace game {
+namespace {
+
+constexpr int kTouchId = 0;  // scripts move one finger
+constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
+
+// PLAYER KING HOOK: until the player's kingdom exists to name its king, the player's king is
+// the object tagged "Player" that carries a mover. Swap this for the kingdom's king.
+Player* findPlayerMover(engine::World& world) {
+    for (engine::SceneObject* o : world.findObjectsWithTag("Player"))
+        if (Player* mover = o->getComponent<Player>()) return mover;
+    return nullptr;
+}
+
+// Errors logged while it lives, for a message that explains a refused boot.
+class ErrorLines {
+public:
+    ErrorLines()
+        : id_(engine::Log::addSink([this](engine::LogLevel level, std::string_view text) {
+              if (level == engine::LogLevel::Error) text_ += (text_.empty() ? "" : "\n") + std::string(text);
+          })) {}
+    ~ErrorLines() { engine::Log::removeSink(id_); }
+    const std::string& text() const { return text_; }
+
+private:
+    int id_;
+    std::string text_;
+};
+
+} // namespace
+
+SimDriver::SimDriver(SimOptions options) : options_(std::move(options)) {}
+
+SimDriver::~SimDriver() {
+    trace_.detach();
+    world_.reset();  // before the catalog it reads from
+    catalog_.reset();
+    engine::InputState::global().clear();
+    if (options_.cohort) engine::Cohort::clearExplicit();
+    // Lets go of the profile's file, so a temporary one can go.
+    engine::KeyValueStore::openGlobalInMemory();
+    if (tempProfile_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(profile_, ignored);
+    }
+}
+
+int SimDriver::fail(int code, std::string message) {
+    exitCode_ = code;
+    error_ = std::move(message);
+    while (!error_.empty() && error_.back() == '\n') error_.pop_back();
+    return code;
+}
+
+int SimDriver::boot() {
+    std::string problem;
+    if (!options_.script.empty() && !script_.load(options_.script, problem)) return fail(2, problem);
+    if (!options_.trace.empty() && !trace_.open(options_.trace, problem)) return fail(2, problem);
+
+    if (options_.profile.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "crownland-sim-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return fail(1, "cannot make a temporary profile folder");
+        profile_ = pattern;
+        tempProfile_ = true;
+    } else {
+        profile_ = options_.profile;
+    }
+    engine::KeyValueStore::openGlobal(profile_);
+    if (options_.cohort) engine::Cohort::setExplicit(*options_.cohort);
+    engine::InputState& input = engine::InputState::global();
+    input.clear();
+    input.setScreenSize(kScreenWidth, kScreenHeight);
+
+    catalog_ = std::make_unique<engine::AssetCatalog>(options_.assets);
+    world_ = std::make_unique<engine::World>();
+    trace_.attach(*world_);
+    engine::LoadReport report;
+    if (!catalog_->open(report)) return fail(2, report.text());
+    world_->setSceneCatalog(catalog_.get());
+
+    if (options_.autoplay) engine::Log::warning("cannot autoplay yet: there is no rival controller for the player's king; nothing presses start");
+
+    ErrorLines errors;
+    engine::SceneObject* main = world_->loadResource("Main");
+    if (!main) return fail(2, errors.text().empty() ? "resources/Main.json: cannot load the main module" : errors.text());
+    if (options_.level) {
+        // Under the key the loader will read, which level data may change.
+        const Loader* loader = main->getComponentInChildren<Loader>(true);
+        const std::string key = loader ? loader->levelStoreKey : Loader::defaultLevelStoreKey;
+        if (!engine::KeyValueStore::global().setInt(key, *options_.level)) return fail(1, "cannot store the level number in " + profile_.string());
+    }
+    if (!Main::Load(*world_)) return fail(2, errors.text());
+    if (const Loader* loader = Loader::loader(); loader && !loader->bootProblem().empty())
+        return fail(2, (options_.assets / "scenes.json").string() + ": " + loader->bootProblem());
+    if (!world_->loadSceneNow(0)) return fail(2, world_->lastSceneError());
+    noteLevel();
+    return 0;
+}
+
+bool SimDriver::frame() {
+    if (!world_ || exitCode_ != 0) return false;
+    try {
+        engine::InputState::global().beginFrame();
+        runScript();
+        world_->tick(frameStep);
+        ++framesRun_;
+        if (!world_->lastSceneError().empty()) {
+            fail(2, world_->lastSceneError());
+            return false;
+        }
+        noteLevel();
+    } catch (const std::exception& e) {
+        fail(1, std::string("the game failed: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+void SimDriver::noteLevel() {
+    Level* current = Level::current();
+    if (!current || current == level_.get()) return;
+    level_ = current;
+    if (options_.seed) engine::Random::global().setSeed(*options_.seed);
+}
+
+void SimDriver::runScript() {
+    while (step_ < script_.steps.size()) {
+        if (!advance(script_.steps[step_], stepFrame_)) {
+            ++stepFrame_;
+            return;
+        }
+        ++step_;
+        stepFrame_ = 0;
+    }
+}
+
+bool SimDriver::advance(const SimScript::Step& step, int64_t k) {
+    engine::InputState& input = engine::InputState::global();
+    switch (step.kind) {
+    case SimScript::Kind::Start: {
+        // Boot takes a frame or two: start waits for the level's start screen.
+        const Level* level = Level::current();
+        if (!level || !level->machine.state()) return false;
+        pressStart();
+        return true;
+    }
+    case SimScript::Kind::Wait:
+        return k >= step.frames;
+    case SimScript::Kind::Steer:
+        if (k == 0) steer(step.value);
+        if (k < step.frames) return false;
+        steer({0.0f, 0.0f});
+        return true;
+    case SimScript::Kind::TouchDown:
+        input.touchDown(kTouchId, step.value);
+        finger_ = step.value;
+        return true;
+    case SimScript::Kind::TouchMove:
+        input.touchMove(kTouchId, step.value);
+        finger_ = step.value;
+        return true;
+    case SimScript::Kind::TouchUp:
+        input.touchUp(kTouchId, step.value);
+        finger_ = step.value;
+        return true;
+    case SimScript::Kind::TouchSlide: {
+        if (k == 0) slideFrom_ = finger_;
+        if (step.frames > 0 && k == 0) return false;
+        const float f = step.frames > 0 ? float(k) / float(step.frames) : 1.0f;
+        finger_ = slideFrom_ + (step.value - slideFrom_) * f;
+        input.touchMove(kTouchId, finger_);
+        return k >= step.frames;
+    }
+    case SimScript::Kind::Tap:
+        if (k == 0) {
+            input.touchDown(kTouchId, step.value);
+            finger_ = step.value;
+            return false;
+        }
+        input.touchUp(kTouchId, step.value);
+        return true;
+    }
+    return true;
+}
+
+void SimDriver::pressStart() {
+    // As the start control does; a level without an interface root starts directly.
+    if (LevelPresenter* ui = LevelPresenter::active()) ui->StartTapped();
+    else if (Level* level = Level::current()) level->StartPlaying();
+}
+
+void SimDriver::steer(glm::vec2 wish) {
+    Player* mover = findPlayerMover(*world_);
+    if (!mover) {
+        engine::Log::warning("no player king");
+        return;
+    }
+    auto* source = dynamic_cast<ConstantInput*>(steering_.get());
+    if (!source || &source->object() != &mover->object()) {
+        source = mover->object().addComponent<ConstantInput>();
+        steering_ = source;
+    }
+    source->horizontalSpeed = wish.x;
+    source->verticalSpeed = wish.y;
+    mover->input = source;
+}
+
+std::string SimDriver::outcome() const {
+    const Level* current = Level::current();
+    if (current && current->isFinished()) return "won";
+    if (current && current->isFailed()) return "lost";
+    return "running";
+}
+
+int SimDriver::level() const {
+    if (const Level* current = Level::current()) return current->number;
+    return Loader::Level();
+}
+
+int SimDriver::gold() const { return engine::KeyValueStore::global().getInt(goldKey, defaultGold); }
+
+nlohmann::json SimDriver::summary() const {
+    nlohmann::json out;
+    out["outcome"] = outcome();
+    out["level"] = level();
+    // PROGRESS HOOK: the player profile reads gold itself and fills "stats"; the kingdom
+    // registry lists "kingdoms" as {"name", "area", "alive", "king": [x, z] | null}.
+    out["gold"] = gold();
+    out["stats"] = nlohmann::json::object();
+    out["kingdoms"] = nlohmann::json::array();
+    return out;
+}
+
+int SimDriver::finish() {
+    if (finished_) return exitCode_;
+    finished_ = true;
+    if (exitCode_ == 0 && world_ && !options_.screenshot.empty()) {
+        std::string problem;
+        if (!screenshot_) fail(1, "cannot write the screenshot: this build has no offscreen rendering");
+        else if (!screenshot_(*world_, options_.screenshot, problem)) fail(1, "cannot write the screenshot: " + problem);
+    }
+    if (world_) trace_.end(summary());
+    if (exitCode_ == 0 && trace_.failed()) fail(1, options_.trace + ": the trace could not be written in full");
+    return exitCode_;
+}
+
+int SimDriver::run() {
+    if (boot() != 0) {
+        finish();
+        return exitCode_;
+    }
+    while (framesRun_ < options_.frames && frame()) {}
+    return finish();
+}
+
+} // namespace game

@@ -1,0 +1,120 @@
+#include "game/sim/SimOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace game {
+namespace {
+
+template <class T> bool parseInteger(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parseSeconds(const std::string& text, double& out) {
+    size_t used = 0;
+    try {
+        out = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(out);
+}
+
+} // namespace
+
+bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
+    // The caller's data folder stays unless --assets names another.
+    const std::filesystem::path assets = out.assets;
+    out = SimOptions{};
+    out.assets = assets;
+    bool seconds = false, frames = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = flag + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (flag == "--autoplay") {
+            out.autoplay = true;
+        } else if (flag == "--level") {
+            int n = 0;
+            if (!value(v)) return false;
+            if (!parseInteger(v, n) || n < 1) {
+                error = "--level wants a level number of 1 or more, not \"" + v + "\"";
+                return false;
+            }
+            out.level = n;
+        } else if (flag == "--seed") {
+            int32_t s = 0;
+            if (!value(v)) return false;
+            if (!parseInteger(v, s)) {
+                error = "--seed wants a 32-bit integer, not \"" + v + "\"";
+                return false;
+            }
+            out.seed = s;
+        } else if (flag == "--seconds") {
+            double t = 0;
+            if (!value(v)) return false;
+            // A year of frames is far more than any run needs and keeps the count exact.
+            if (!parseSeconds(v, t) || t < 0 || t > 365.0 * 24 * 3600) {
+                error = "--seconds wants a number of seconds from 0 up to a year, not \"" + v + "\"";
+                return false;
+            }
+            out.frames = std::llround(t * framesPerSecond);
+            seconds = true;
+        } else if (flag == "--frames") {
+            int64_t f = 0;
+            if (!value(v)) return false;
+            if (!parseInteger(v, f) || f < 0) {
+                error = "--frames wants a count of 0 or more, not \"" + v + "\"";
+                return false;
+            }
+            out.frames = f;
+            frames = true;
+        } else if (flag == "--script") {
+            if (!value(out.script)) return false;
+        } else if (flag == "--trace") {
+            if (!value(out.trace)) return false;
+        } else if (flag == "--profile") {
+            if (!value(out.profile)) return false;
+        } else if (flag == "--cohort") {
+            // A cohort may be the empty text ("no cohort"), so any next word is its value.
+            if (i + 1 >= args.size()) {
+                error = "--cohort needs a value";
+                return false;
+            }
+            out.cohort = args[++i];
+        } else if (flag == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (flag == "--assets") {
+            if (!value(v)) return false;
+            out.assets = v;
+        } else {
+            error = "unknown option \"" + flag + "\"";
+            return false;
+        }
+    }
+    if (seconds && frames) {
+        error = "--seconds and --frames exclude each other";
+        return false;
+    }
+    if (out.autoplay && !out.script.empty()) {
+        error = "--autoplay and --script exclude each other";
+        return false;
+    }
+    if (!out.level) {
+        error = "sim needs --level N";
+        return false;
+    }
+    return true;
+}
+
+} // namespace game

@@ -1,0 +1,58 @@
+// The sim command line: what it accepts and what it refuses.
+#include <gtest/gtest.h>
+
+#include "game/sim/SimOptions.h"
+
+namespace {
+
+using game::SimOptions;
+
+SimOptions parse(std::vector<std::string> args, bool expectOk = true) {
+    SimOptions o;
+    o.assets = "/data";
+    std::string error;
+    EXPECT_EQ(SimOptions::Parse(args, o, error), expectOk) << error;
+    return o;
+}
+
+TEST(SimOptions, ReadsEveryFlag) {
+    const SimOptions o = parse({"--level", "3", "--seed", "-7", "--seconds", "2.5", "--script", "s.json", "--trace", "t.jsonl",
+                                "--profile", "p", "--cohort", "", "--screenshot", "x.png"});
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.seed, -7);
+    EXPECT_EQ(o.frames, 150);
+    EXPECT_EQ(o.script, "s.json");
+    EXPECT_EQ(o.trace, "t.jsonl");
+    EXPECT_EQ(o.profile, "p");
+    EXPECT_EQ(o.cohort, "");
+    EXPECT_EQ(o.screenshot, "x.png");
+    EXPECT_EQ(o.assets, "/data");
+    EXPECT_EQ(parse({"--level", "1"}).frames, 3600) << "60 s by default";
+    EXPECT_EQ(parse({"--level", "1", "--frames", "7"}).frames, 7);
+    EXPECT_TRUE(parse({"--level", "1", "--autoplay"}).autoplay);
+    EXPECT_EQ(parse({"--level", "1", "--assets", "/other"}).assets, "/other");
+}
+
+TEST(SimOptions, RefusesBadArguments) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                              // no level
+        {"--level"},                                     // no value
+        {"--level", "0"},    {"--level", "-1"},   {"--level", "2x"},  {"--level", "99999999999"},
+        {"--level", "1", "--seed", "1.5"},      {"--level", "1", "--seed", "4294967296"},
+        {"--level", "1", "--seconds", "-1"},    {"--level", "1", "--seconds", "nan"},   {"--level", "1", "--seconds", "1e30"},
+        {"--level", "1", "--frames", "-5"},     {"--level", "1", "--frames", "3", "--seconds", "1"},
+        {"--level", "1", "--script", "s.json", "--autoplay"},
+        {"--level", "1", "--trace", "--seed", "3"},  // a flag is no file name
+        {"--level", "1", "--fast"},             {"--level", "1", "extra"},
+    };
+    for (const auto& args : cases) {
+        SimOptions o;
+        std::string error;
+        std::string line;
+        for (const auto& a : args) line += a + " ";
+        EXPECT_FALSE(SimOptions::Parse(args, o, error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+}
+
+} // namespace

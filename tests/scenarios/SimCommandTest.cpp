@@ -1,0 +1,154 @@
+// `crownland sim` and the bare `crownland` as a user runs them: exit codes, messages, trace.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+class SimCommand : public ::testing::Test {
+protected:
+    // `env` settings go first; the run never sees a display or the user's own profile.
+    Outcome crownland(const std::string& args, const std::string& env = "") {
+        const std::string command = "env -u CROWNLAND_ASSETS -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='" + (tmp / "data").string() +
+                                    "' " + env + " " CROWNLAND_BINARY " " + args + " >'" + (tmp / "out.txt").string() + "' 2>'" +
+                                    (tmp / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(tmp / "out.txt"), slurp(tmp / "err.txt")};
+    }
+    std::string file(const std::string& name, const std::string& text) {
+        write(tmp / name, text);
+        return "'" + (tmp / name).string() + "'";
+    }
+    // A small data folder of its own: `scenes` scenes, the loader at its defaults.
+    std::string assets(int scenes, const std::string& levelText = R"({"objects": [{"name": "Level", "components": [{"type": "Level"}]}]})") {
+        write(tmp / "assets/project.json", R"({"layers": {"7": "Area"}})");
+        write(tmp / "assets/resources/Main.json", R"({"name": "Main", "components": [{"type": "Channel"}, {"type": "Loader"}]})");
+        std::string list = "\"scenes/Start.json\"";
+        write(tmp / "assets/scenes/Start.json", R"({"objects": [{"name": "Start"}]})");
+        for (int i = 1; i < scenes; ++i) {
+            write(tmp / ("assets/levels/Level " + std::to_string(i) + ".json"), levelText);
+            list += ", \"levels/Level " + std::to_string(i) + ".json\"";
+        }
+        write(tmp / "assets/scenes.json", "{\"scenes\": [" + list + "]}");
+        return "--assets '" + (tmp / "assets").string() + "'";
+    }
+    testsupport::TempFolder tmp;
+};
+
+TEST_F(SimCommand, BadArgumentsExitTwoWithTheReason) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"sim", "--level"},
+        {"sim --level 0", "--level"},
+        {"sim --level 1 --frames 2 --seconds 1", "exclude"},
+        {"sim --level 1 --bogus", "unknown option \"--bogus\""},
+        {"sim --level 1 --script /nonexistent/s.json", "/nonexistent/s.json"},
+        {"sim --level 1 --trace /nonexistent/dir/t.jsonl", "/nonexistent/dir/t.jsonl"},
+    };
+    for (const auto& [args, says] : cases) {
+        const Outcome r = crownland(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_NE(r.err.find(says), std::string::npos) << args << "\n" << r.err;
+    }
+}
+
+TEST_F(SimCommand, ABadScriptIsRefusedWithFileAndPosition) {
+    const std::string script = file("s.json", "{\"steps\": [\n  {\"start\": true},\n  {\"wait\": -2}]}");
+    const Outcome r = crownland("sim --level 1 --script " + script);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find((tmp / "s.json").string() + ":3:12: out of range"), std::string::npos) << r.err;
+}
+
+TEST_F(SimCommand, ABuildWithNoMoreScenesThanLoopStartIsRefused) {
+    const Outcome r = crownland("sim --level 1 --frames 5 " + assets(4));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("scenes.json: the scene list holds 4 scenes, but the loader's loopStart is 4"), std::string::npos) << r.err;
+    EXPECT_EQ(crownland("sim --level 1 --frames 5 " + assets(5)).exitCode, 0);
+}
+
+TEST_F(SimCommand, BadLevelDataExitsTwoWithFileAndPosition) {
+    const Outcome r = crownland("sim --level 1 --frames 5 " +
+                                assets(5, "{\"objects\": [{\"name\": \"Level\",\n \"components\": [{\"type\": \"Level\", \"speed\": 3}]}]}"));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Level 1.json:2:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("speed"), std::string::npos) << r.err;
+}
+
+TEST_F(SimCommand, TheTraceIsOneStampedObjectALineEndingWithTheEnd) {
+    const std::string script = file("s.json", R"({"steps": [{"start": true}, {"wait": 0.5}]})");
+    const Outcome r = crownland("sim --level 2 --frames 60 --script " + script + " --trace '" + (tmp / "t.jsonl").string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(tmp / "t.jsonl");
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_NO_THROW(lines.push_back(nlohmann::json::parse(line))) << line;
+    }
+    ASSERT_GE(lines.size(), 4u);
+    uint64_t lastFrame = 0;
+    for (const auto& j : lines) {
+        ASSERT_TRUE(j.is_object()) << j;
+        ASSERT_TRUE(j["frame"].is_number_unsigned()) << j;
+        ASSERT_TRUE(j["t"].is_number()) << j;
+        EXPECT_GE(j["frame"].get<uint64_t>(), lastFrame) << j;
+        lastFrame = j["frame"].get<uint64_t>();
+        EXPECT_NEAR(j["t"].get<double>(), lastFrame / 60.0, 1e-6) << j;
+        const std::string type = j["type"];
+        if (type == "broadcast") {
+            EXPECT_TRUE(j["key"].is_string()) << j;
+            EXPECT_TRUE(j.contains("source")) << j;
+        } else if (type == "log") {
+            EXPECT_TRUE(j["text"].is_string()) << j;
+        } else {
+            EXPECT_EQ(type, "end");
+            EXPECT_EQ(&j, &lines.back()) << "the end comes last";
+        }
+    }
+    EXPECT_EQ(lines.front(), (nlohmann::json{{"type", "log"}, {"frame", 0}, {"t", 0.0}, {"text", "Loading Main"}}));
+    // Boot is frame 0, the level scene loads at the end of frame 1 and starts in frame 2.
+    auto started = std::find_if(lines.begin(), lines.end(), [](const nlohmann::json& j) { return j.value("key", "") == "Level.Started"; });
+    ASSERT_NE(started, lines.end());
+    EXPECT_EQ((*started)["frame"], 2);
+    EXPECT_EQ((*started)["source"], nullptr);
+    const nlohmann::json& end = lines.back();
+    EXPECT_EQ(end["frame"], 60);
+    EXPECT_EQ(end["outcome"], "running");
+    EXPECT_EQ(end["level"], 2);
+    EXPECT_EQ(end["gold"], 50);
+    EXPECT_EQ(end["stats"], nlohmann::json::object());
+    EXPECT_EQ(end["kingdoms"], nlohmann::json::array());
+}
+
+TEST_F(SimCommand, WithoutADisplayTheBareCommandPlaysTheStoredLevelHeadless) {
+    const Outcome r = crownland("");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("playing level 1 headless"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Level 1: running after 30.0 s, gold 50"), std::string::npos) << r.out;
+}
+
+} // namespace
