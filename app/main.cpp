@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "PlayCommand.h"
 #include "SimCommand.h"
 #include "ValidateCommand.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: crownland [play [--level N] [--profile DIR] [--cohort NAME] [--size WxH]]\n"
+    "usage: crownland [play [--level N] [--profile DIR] [--cohort NAME] [--size WxH] [--start]]\n"
     "       crownland sim --level N [--seed S] [--seconds T | --frames F] [--autoplay] [--script FILE]\n"
     "                     [--trace FILE] [--profile DIR] [--cohort NAME] [--screenshot FILE]\n"
     "       crownland validate [LEVEL_FILE ...]\n"
@@ -32,16 +33,16 @@ int notYet(const char* command) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        // Without a display: a level headless. The window comes with the play command.
+        // Without a display: a level headless; with one, the game in a window.
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((!display || !*display) && (!wayland || !*wayland)) return SimCommand::demo();
-        return notYet("play");  // play: window
+        return PlayCommand::run({});
     }
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "validate") return ValidateCommand::run(args);
-    if (command == "play") return notYet("play");    // play command goes here
+    if (command == "play") return PlayCommand::run(args);
     if (command == "sim") return SimCommand::run(args);
     if (command == "bench") return notYet("bench");  // bench command goes here
     if (command == "--help" || command == "-h" || command == "help") {

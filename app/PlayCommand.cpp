@@ -1,0 +1,153 @@
+#include "PlayCommand.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "SimCommand.h"
+#include "engine/assets/AssetCatalog.h"
+#include "engine/input/InputState.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/World.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/flow/Level.h"
+#include "game/sim/SimDriver.h"
+
+#ifdef CROWNLAND_HAS_GL
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Window.h"
+#endif
+
+namespace {
+
+constexpr const char* kUsage = "usage: crownland play [--level N] [--profile DIR] [--cohort NAME] [--size WxH] [--start]\n";
+
+struct PlayOptions {
+    game::SimOptions game;  // boot settings shared with the headless driver
+    int width = 540;
+    int height = 960;
+    bool start = false;
+};
+
+bool parseInt(const std::string& text, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool parse(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (flag == "--start") {
+            o.start = true;
+        } else if (flag == "--level" || flag == "--profile" || flag == "--cohort" || flag == "--size" || flag == "--assets") {
+            if (!hasValue) {
+                error = flag + " needs a value";
+                return false;
+            }
+            const std::string& value = args[++i];
+            if (flag == "--level") {
+                int n = 0;
+                if (!parseInt(value, n) || n < 1) {
+                    error = "--level wants a whole number from 1, not \"" + value + "\"";
+                    return false;
+                }
+                o.game.level = n;
+            } else if (flag == "--profile") {
+                o.game.profile = value;
+            } else if (flag == "--cohort") {
+                o.game.cohort = value;
+            } else if (flag == "--assets") {
+                o.game.assets = value;
+            } else {
+                const size_t x = value.find('x');
+                int w = 0, h = 0;
+                if (x == std::string::npos || !parseInt(value.substr(0, x), w) || !parseInt(value.substr(x + 1), h) ||
+                    w < 64 || h < 64 || w > 8192 || h > 8192) {
+                    error = "--size wants WIDTHxHEIGHT in pixels (64 to 8192), not \"" + value + "\"";
+                    return false;
+                }
+                o.width = w;
+                o.height = h;
+            }
+        } else {
+            error = "unknown option \"" + flag + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int PlayCommand::run(const std::vector<std::string>& args) {
+    PlayOptions options;
+    options.game.assets = engine::AssetCatalog::defaultRoot(std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets");
+    std::string problem;
+    if (!parse(args, options, problem)) {
+        std::fprintf(stderr, "crownland play: %s\n%s", problem.c_str(), kUsage);
+        return 2;
+    }
+#ifdef CROWNLAND_HAS_GL
+    engine::WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions, problem);
+    if (!window) {
+        std::fprintf(stderr, "crownland play: no window (%s); playing the headless demo instead\n", problem.c_str());
+        return SimCommand::demo();
+    }
+    std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::create(problem);
+    if (!renderer) {
+        std::fprintf(stderr, "crownland play: %s\n", problem.c_str());
+        return 1;
+    }
+    engine::Log::info("[Play] " + window->glDescription());
+
+    // The player's own progress, unless another profile folder is given.
+    if (options.game.profile.empty()) options.game.profile = engine::KeyValueStore::defaultFolder().string();
+    game::SimDriver game(options.game);
+    if (int code = game.boot()) {
+        std::fprintf(stderr, "crownland play: %s\n", game.error().c_str());
+        return code;
+    }
+    engine::World& world = game.world();
+    engine::InputState& input = engine::InputState::global();
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool started = false;
+    while (!window->quitRequested()) {
+        window->pumpEvents(input);
+        const auto now = Clock::now();
+        // A stalled frame (window dragged, debugger) counts as at most a tenth of a second.
+        const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+        last = now;
+        world.tick(dt);
+        if (!world.lastSceneError().empty()) {
+            std::fprintf(stderr, "crownland play: %s\n", world.lastSceneError().c_str());
+            return 2;
+        }
+        if (options.start && !started) {
+            if (game::Level* level = game::Level::current(); level && level->isStarted()) {
+                level->StartPlaying();
+                started = true;
+            }
+        }
+        window->beginFrame();
+        renderer->render(world, window->width(), window->height());
+        window->present();  // waits for vsync
+    }
+    renderer.reset();  // its GL objects go while the context is still there
+    return 0;
+#else
+    std::fprintf(stderr, "crownland play: this build has no window; playing the headless demo instead\n");
+    return SimCommand::demo();
+#endif
+}
