@@ -2,12 +2,9 @@
 // One side of the battle: its colours, king, capital, territory, units and upgrades.
 #include <string>
 
+#include "engine/render/Material.h"
 #include "engine/runtime/Ref.h"
 #include "game/units/Unit.h"
-
-namespace engine {
-class Material;
-}
 
 namespace game {
 
