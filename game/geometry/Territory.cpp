@@ -49,7 +49,10 @@ void Territory::InitializeArea() {
         const auto& own = k->Area();
         if (own && neutral && neutral->Area()) own->mainTexture = neutral->Area()->mainTexture;
     }
-    const engine::MeshPtr outline = meshBuilder ? meshBuilder->mesh() : nullptr;
+    // A kingdom sets up when its own object is created, before the builder below it has
+    // taken the level's outline from its holder: then the holder still has it.
+    engine::MeshPtr outline = meshBuilder ? meshBuilder->mesh() : nullptr;
+    if (!outline && meshBuilder && meshBuilder->meshFilter) outline = meshBuilder->meshFilter->mesh;
     if (!outline || outline->vertices.empty()) {
         UpdateBounds();
         return;
