@@ -7,6 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetCatalog.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/geometry/Territory.h"
+#include "game/progression/Me.h"
+#include "game/units/King.h"
+#include "game/units/Kingdom.h"
+#include "game/units/Kingdoms.h"
 #include "engine/input/InputState.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
@@ -27,9 +33,12 @@ namespace {
 constexpr int kTouchId = 0;  // scripts move one finger
 constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
 
-// PLAYER KING HOOK: until the player's kingdom exists to name its king, the player's king is
-// the object tagged "Player" that carries a mover. Swap this for the kingdom's king.
+// The player's king's mover: the profile's kingdom names its king. Scenes without a profile
+// may tag an object "Player" that carries a mover.
 Player* findPlayerMover(engine::World& world) {
+    if (Me* me = Me::me(); me && me->kingdom && me->kingdom->king) {
+        if (Player* mover = me->kingdom->king->player.get()) return mover;
+    }
     for (engine::SceneObject* o : world.findObjectsWithTag("Player"))
         if (Player* mover = o->getComponent<Player>()) return mover;
     return nullptr;
@@ -100,6 +109,10 @@ int SimDriver::boot() {
     engine::LoadReport report;
     if (!catalog_->open(report)) return fail(2, report.text());
     world_->setSceneCatalog(catalog_.get());
+    // Layer names and which layers meet come from the project data.
+    engine::PhysicsLayers layers;
+    catalog_->project().applyTo(layers);
+    engine::PhysicsSystem::of(*world_).setLayers(layers);
 
     if (options_.autoplay) engine::Log::warning("cannot autoplay yet: there is no rival controller for the player's king; nothing presses start");
 
@@ -240,17 +253,36 @@ int SimDriver::level() const {
     return Loader::Level();
 }
 
-int SimDriver::gold() const { return engine::KeyValueStore::global().getInt(goldKey, defaultGold); }
+int SimDriver::gold() const {
+    if (const Me* me = Me::me()) return me->gold();
+    return engine::KeyValueStore::global().getInt(goldKey, defaultGold);
+}
 
 nlohmann::json SimDriver::summary() const {
     nlohmann::json out;
     out["outcome"] = outcome();
     out["level"] = level();
-    // PROGRESS HOOK: the player profile reads gold itself and fills "stats"; the kingdom
-    // registry lists "kingdoms" as {"name", "area", "alive", "king": [x, z] | null}.
     out["gold"] = gold();
-    out["stats"] = nlohmann::json::object();
-    out["kingdoms"] = nlohmann::json::array();
+    nlohmann::json stats = nlohmann::json::object();
+    if (Me* me = Me::me()) {
+        const Stats s = me->GetStats();
+        stats = {{"area", s.area}, {"enlisted", s.enlisted}, {"kills", s.kills},
+                 {"casualities", s.casualities}, {"playTime", s.playTime}};
+    }
+    out["stats"] = stats;
+    nlohmann::json kingdoms = nlohmann::json::array();
+    auto describe = [&kingdoms](const Kingdom* k, bool alive) {
+        nlohmann::json king = nullptr;
+        if (k->king) king = {k->king->position().x, k->king->position().z};
+        kingdoms.push_back({{"name", k->object().name()},
+                            {"area", k->territory ? k->territory->area() : 0.0f},
+                            {"alive", alive},
+                            {"king", king}});
+    };
+    if (Kingdoms::instance())
+        for (const auto& ref : Kingdoms::All())
+            if (const Kingdom* k = ref.get()) describe(k, k->enabled());
+    out["kingdoms"] = kingdoms;
     return out;
 }
 

@@ -17,7 +17,10 @@
 #include "game/control/Player.h"
 #include "game/flow/Level.h"
 #include "game/flow/Loader.h"
+#include "game/progression/Me.h"
 #include "game/sim/SimDriver.h"
+#include "game/units/King.h"
+#include "game/units/Kingdom.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -111,10 +114,11 @@ TEST_F(LevelFlowScenario, SteerGivesThePlayersKingAWishForItsSecondsThenZero) {
     SimDriver sim(options(1, R"({"steps": [{"wait": 0.1}, {"steer": [0.5, -1], "seconds": 0.5}]})"));
     ASSERT_EQ(sim.boot(), 0) << sim.error();
     ASSERT_TRUE(runUntil(sim, [] { return Level::current() != nullptr; }));
-    engine::SceneObject* king = sim.world().createObject("King");
-    king->setTag("Player");
-    game::Player* mover = king->addComponent<game::Player>();
-    ASSERT_TRUE(runUntil(sim, [&] { return mover->input.get() != nullptr; }));
+    // The player's king, named by the profile's kingdom.
+    ASSERT_TRUE(game::Me::me() && game::Me::me()->kingdom && game::Me::me()->kingdom->king);
+    game::Player* mover = game::Me::me()->kingdom->king->player.get();
+    ASSERT_NE(mover, nullptr);
+    ASSERT_TRUE(runUntil(sim, [&] { return mover->input && mover->input->dx() == 0.5f; }));
     const game::InputManager* wish = mover->input.get();
     EXPECT_FLOAT_EQ(wish->dx(), 0.5f);
     EXPECT_FLOAT_EQ(wish->dy(), -1.0f);

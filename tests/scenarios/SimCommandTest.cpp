@@ -140,8 +140,17 @@ TEST_F(SimCommand, TheTraceIsOneStampedObjectALineEndingWithTheEnd) {
     EXPECT_EQ(end["outcome"], "running");
     EXPECT_EQ(end["level"], 2);
     EXPECT_EQ(end["gold"], 50);
-    EXPECT_EQ(end["stats"], nlohmann::json::object());
-    EXPECT_EQ(end["kingdoms"], nlohmann::json::array());
+    EXPECT_EQ(end["stats"]["enlisted"], 0);
+    EXPECT_TRUE(end["stats"].contains("playTime")) << end;
+    ASSERT_TRUE(end["kingdoms"].is_array());
+    std::vector<std::string> names;
+    for (const auto& k : end["kingdoms"]) {
+        names.push_back(k["name"]);
+        EXPECT_TRUE(k["alive"].get<bool>()) << k;
+        EXPECT_GT(k["area"].get<double>(), 1.0) << k;
+        EXPECT_EQ(k["king"].size(), 2u) << k;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Red", "Green"}));
 }
 
 TEST_F(SimCommand, WithoutADisplayTheBareCommandPlaysTheStoredLevelHeadless) {
