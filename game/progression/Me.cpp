@@ -1,5 +1,7 @@
 #include "game/progression/Me.h"
 
+#include "game/progression/Upgrades.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -23,6 +25,7 @@ ENGINE_REGISTER_COMPONENT(Me, [](engine::FieldTable<Me>& t) {
     t.ref("kingdom", &Me::kingdom);
     t.ref("goldBurst", &Me::goldBurst);
     t.field("keyPrefix", &Me::keyPrefix);
+    t.ref("upgrades", &Me::upgrades);
 });
 
 engine::Ref<Me> Me::_me;
@@ -68,6 +71,7 @@ void Me::onDestroy() {
     Channel::Unsubscribe("Level.Playing", Response::Of(this, &Me::OnLevelPlaying));
     // Every change is already stored; this keeps the teardown write for a store that refused one.
     engine::KeyValueStore::global().setInt(goldKey(), _gold);
+    if (Upgrades* store = upgrades.get()) store->Save();
 }
 
 void Me::gold(int32_t value) {
