@@ -7,20 +7,16 @@
 
 #include "engine/physics/RigidBody.h"
 #include "engine/runtime/Ref.h"
-#include "game/control/InputManager.h"
+#include "game/control/StoredInput.h"
 
 namespace game {
 
-class AIInputProcess : public InputManager {
+class AIInputProcess : public StoredInput {
     ENGINE_COMPONENT(AIInputProcess)
 public:
     engine::Ref<InputManager> driver;     // optional
     engine::Ref<engine::RigidBody> body;  // optional
     glm::vec2 dv{0.0f};
-
-    float dx() const override { return _dx; }
-    float dy() const override { return _dy; }
-    bool action() const override { return _action; }
 
     // The body's velocity as recorded after the last frame's work; zero at first.
     glm::vec3 recordedVelocity() const { return _velocity; }
@@ -32,9 +28,6 @@ protected:
 private:
     glm::vec2 movement() const;
 
-    float _dx = 0.0f;
-    float _dy = 0.0f;
-    bool _action = false;
     // Named apart from InputManager::velocity(), which it would otherwise hide.
     glm::vec3 _velocity{0.0f};
 };

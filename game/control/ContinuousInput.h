@@ -5,11 +5,11 @@
 #include <glm/vec2.hpp>
 
 #include "engine/runtime/Ref.h"
-#include "game/control/InputManager.h"
+#include "game/control/StoredInput.h"
 
 namespace game {
 
-class ContinuousInput : public InputManager {
+class ContinuousInput : public StoredInput {
     ENGINE_COMPONENT(ContinuousInput)
 public:
     float sensitivity = 1.0f;              // 0..100
@@ -18,10 +18,6 @@ public:
     glm::vec2 dv{0.0f};   // the integrated steering vector, at most 1 long
     glm::vec2 ndv{0.0f};  // the smoothed output
 
-    float dx() const override { return _dx; }
-    float dy() const override { return _dy; }
-    bool action() const override { return _action; }
-
 protected:
     void onUpdate() override;
 
@@ -29,10 +25,6 @@ private:
     // This frame's push: the driver's wish, or the touch's motion in screen widths/heights.
     glm::vec2 movement() const;
     bool hasMovement() const;
-
-    float _dx = 0.0f;
-    float _dy = 0.0f;
-    bool _action = false;
 };
 
 } // namespace game
