@@ -18,6 +18,7 @@ public:
         int minCount = 30;
         int maxCount = 30;
         int cycleCount = 1;
+        float repeatInterval = 0.01f;  // seconds between cycles
     };
 
     float emissionRate = 10.0f;           // particles per second while playing

@@ -11,6 +11,7 @@ class TrailRenderer : public Component {
 public:
     float time = 5.0f;   // seconds a piece of the trail lives
     float width = 0.2f;  // world units at the head
+    bool emitting = true;  // false leaves the pieces already made to fade
     MaterialPtr material;
 };
 

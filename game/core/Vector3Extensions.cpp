@@ -79,4 +79,23 @@ glm::vec3 unit(glm::vec3 v) {
     return length > 0.00001f ? v / length : glm::vec3(0.0f);
 }
 
+glm::vec3 Slerp(glm::vec3 a, glm::vec3 b, float t) {
+    const float la = glm::length(a);
+    const float lb = glm::length(b);
+    const float length = la + (lb - la) * t;
+    if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
+    const glm::vec3 ua = a / la;
+    const glm::vec3 ub = b / lb;
+    const float c = std::clamp(glm::dot(ua, ub), -1.0f, 1.0f);
+    const float angle = std::acos(c) * t;
+    // The part of ub at right angles to ua; for opposite vectors any perpendicular does.
+    glm::vec3 ortho = ub - ua * c;
+    if (glm::dot(ortho, ortho) < 1e-12f) {
+        ortho = std::abs(ua.y) < 0.9f ? glm::cross(ua, glm::vec3(0.0f, 1.0f, 0.0f)) : glm::cross(ua, glm::vec3(1.0f, 0.0f, 0.0f));
+        if (c > 0.0f) return ua * length;
+    }
+    ortho = glm::normalize(ortho);
+    return (ua * std::cos(angle) + ortho * std::sin(angle)) * length;
+}
+
 } // namespace game::Vector3Extensions

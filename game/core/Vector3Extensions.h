@@ -81,4 +81,8 @@ float CompDist(glm::vec3 v, glm::vec3 w);
 // v normalised, or the zero vector when |v| <= 0.00001.
 glm::vec3 unit(glm::vec3 v);
 
+// Turns a toward b by the fraction t of the angle between them while blending the lengths;
+// with either vector zero it is a straight blend.
+glm::vec3 Slerp(glm::vec3 a, glm::vec3 b, float t);
+
 } // namespace game::Vector3Extensions

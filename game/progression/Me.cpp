@@ -1,4 +1,5 @@
 #include "game/progression/Me.h"
+#include "game/units/Soldier.h"
 
 #include "game/progression/Upgrades.h"
 
@@ -139,6 +140,7 @@ void Me::OnSoldierDie(engine::Component* source) {
         ++stats.casualities;
     } else if (soldier->target && soldier->target->isCitizen(kingdom.get())) {
         ++stats.kills;
+        if (auto* fallen = dynamic_cast<Soldier*>(soldier)) fallen->DropLoot();
     }
 }
 

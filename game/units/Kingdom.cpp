@@ -7,6 +7,7 @@
 #include "game/geometry/Territory.h"
 #include "game/level/IslandBuilder.h"
 #include "game/progression/Upgrades.h"
+#include "game/units/Castle.h"
 #include "game/units/King.h"
 #include "game/units/KingdomConfig.h"
 #include "game/units/Kingdoms.h"
@@ -18,7 +19,7 @@ ENGINE_REGISTER_COMPONENT(Kingdom, [](engine::FieldTable<Kingdom>& t) {
     t.base<Unit>();
     t.ref("config", &Kingdom::config);
     t.ref("king", &Kingdom::king);
-    // "capital" joins the table with the castle class.
+    t.ref("capital", &Kingdom::capital);
     t.ref("territory", &Kingdom::territory);
     t.ref("units", &Kingdom::units);
     t.ref("upgrades", &Kingdom::upgrades);

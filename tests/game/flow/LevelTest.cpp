@@ -160,10 +160,11 @@ TEST_F(LevelLife, OnlyThePlayingStateCanEnd) {
 TEST_F(LevelLife, ReloadAfterVictoryOpensTheNextLevel) {
     level->StartPlaying();
     level->Finish();
+    const engine::Ref<Level> old = level;  // checked: the new level may reuse the old one's memory
     level->Reload();
     run->f.frame();
     ASSERT_NE(Level::current(), nullptr);
-    EXPECT_NE(Level::current(), level);
+    EXPECT_FALSE(old);
     EXPECT_EQ(Level::current()->number, 8);
     EXPECT_EQ(run->f.world.activeSceneIndex(), 8);
 }

@@ -10,6 +10,7 @@
 
 using namespace unittest;
 using game::PolygonHelper;
+using game::Polygon;
 
 namespace {
 
@@ -19,6 +20,12 @@ struct TerritoryFixture : ::testing::Test {
     game::Territory* land = nullptr;
     game::Spawner* spawner = nullptr;
     std::unique_ptr<UnitWorld> w;
+    struct Request {
+        Polygon polygon;
+        float gapModifier;
+        float probability;
+    };
+    std::vector<Request> requests;  // every SpawnOn call
 
     void build(const std::vector<glm::vec3>& outline = rect(0, 0, 4, 4),
                const std::function<void(UnitWorld&)>& more = {}) {
@@ -28,6 +35,7 @@ struct TerritoryFixture : ::testing::Test {
         });
         land = red->territory.get();
         spawner = land->spawner.get();
+        spawner->observer = [this](const Polygon& p, float g, float q) { requests.push_back({p, g, q}); };
         w->neutral->territory->UpdateBounds(rect(-30, -30, 30, 30));
         w->events.clear();
     }
@@ -81,8 +89,8 @@ TEST_F(TerritoryFixture, JoinGrowsByTheEnclosedLandWithSlitsClosed) {
 TEST_F(TerritoryFixture, JoinEnlistsOnTheLargerGainedPieceOnly) {
     // Across the land: 1 square unit gained on the left, 2 on the right.
     land->Join(rect(-1, 1, 6, 2), 2.0f);
-    ASSERT_EQ(spawner->requests.size(), 1u);
-    const auto& r = spawner->requests[0];
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
     EXPECT_NEAR(PolygonHelper::Area(r.polygon), 2.0f, 0.02f);
     EXPECT_GT(PolygonHelper::Center(r.polygon).x, 4.0f);
     EXPECT_EQ(r.gapModifier, 2.0f);
@@ -93,7 +101,7 @@ TEST_F(TerritoryFixture, JoinOnEmptyLandTakesThePathAsItIsAndEnlistsNobody) {
     land->UpdateBounds();  // destroys Red (it has a king), which leaves its land empty
     land->Join(rect(0, 0, 2, 2), 0.0f);
     EXPECT_NEAR(land->area(), 4.0f, 1e-4);
-    EXPECT_TRUE(spawner->requests.empty());
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(TerritoryFixture, SubtractCoveringEveryVertexDestroysWithoutRebuilding) {
@@ -180,14 +188,14 @@ TEST_F(TerritoryFixture, AutoSpawnsOnlyWhilePlayingEveryFiveToFivePointTwoSecond
     land->autoSpawnProbability = 0.5f;
     land->autoSpawnDuration = 5.0f;
     for (int i = 0; i < 600; ++i) w->frame();
-    EXPECT_TRUE(spawner->requests.empty());  // start screen
+    EXPECT_TRUE(requests.empty());  // start screen
 
     w->play();
     std::vector<int> at;
     for (int f = 0; f < 60 * 16; ++f) {
-        const size_t before = spawner->requests.size();
+        const size_t before = requests.size();
         w->frame();
-        if (spawner->requests.size() != before) at.push_back(f);
+        if (requests.size() != before) at.push_back(f);
     }
     ASSERT_GE(at.size(), 3u);
     EXPECT_EQ(at[0], 0);
@@ -195,19 +203,19 @@ TEST_F(TerritoryFixture, AutoSpawnsOnlyWhilePlayingEveryFiveToFivePointTwoSecond
         EXPECT_GE(at[i] - at[i - 1], 300);
         EXPECT_LE(at[i] - at[i - 1], 313);
     }
-    const auto& r = spawner->requests.front();
+    const auto& r = requests.front();
     EXPECT_EQ(r.polygon, land->polygon());
     EXPECT_EQ(r.gapModifier, 0.0f);
     EXPECT_EQ(r.probability, 0.5f);
 
     w->level->Fail();
-    const size_t n = spawner->requests.size();
+    const size_t n = requests.size();
     for (int i = 0; i < 600; ++i) w->frame();
-    EXPECT_EQ(spawner->requests.size(), n);
+    EXPECT_EQ(requests.size(), n);
 }
 
 TEST_F(TerritoryFixture, NoAutoSpawnWithProbabilityZero) {
     w->play();
     for (int i = 0; i < 600; ++i) w->frame();
-    EXPECT_TRUE(spawner->requests.empty());
+    EXPECT_TRUE(requests.empty());
 }
