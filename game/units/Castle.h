@@ -8,6 +8,7 @@ namespace game {
 class Castle : public Tower {
     ENGINE_COMPONENT(Castle)
 public:
+    Castle() { type = Type::Castle; }
     bool isCapital() const;
 
     void Destroy() override;

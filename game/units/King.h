@@ -29,6 +29,7 @@ class Territory;
 class King : public LeveledUnit {
     ENGINE_COMPONENT(King)
 public:
+    King() { type = Type::King; }
     enum class Mode { Home = 0, Claiming = 1, Free = 2 };
 
     std::vector<engine::Ref<engine::MeshRenderer>> renderers;  // painted in the kingdom's colour; the first tells visibility

@@ -33,7 +33,10 @@ const engine::MaterialPtr& Kingdom::Color() const { return config ? config->colo
 const engine::MaterialPtr& Kingdom::Area() const { return config ? config->area() : kNoMaterial; }
 const engine::MaterialPtr& Kingdom::Line() const { return config ? config->line() : kNoMaterial; }
 const engine::MaterialPtr& Kingdom::Trail() const { return config ? config->trail() : kNoMaterial; }
-std::string Kingdom::Name() const { return config ? config->object().name() : std::string(); }
+std::string Kingdom::Name() const {
+    if (!config) return std::string();
+    return config->displayName.empty() ? config->object().name() : config->displayName;
+}
 std::string Kingdom::Symbol() const { return config ? config->symbol : std::string(); }
 
 void Kingdom::onCreate() {

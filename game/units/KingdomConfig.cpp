@@ -13,6 +13,7 @@ ENGINE_REGISTER_COMPONENT(KingdomConfig, [](engine::FieldTable<KingdomConfig>& t
     t.field("line", &KingdomConfig::lineTint).range(0, 1);
     t.field("trail", &KingdomConfig::trailTint).range(0, 1);
     t.field("symbol", &KingdomConfig::symbol);
+    t.field("displayName", &KingdomConfig::displayName);
 });
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // A kingdom's colour scheme, shared by every object that shows the kingdom. Lives on an
-// object of its own (a resource or template), whose name is the kingdom's display name.
+// object of its own (a resource or template).
 #include <string>
 
 #include <glm/vec4.hpp>
@@ -19,6 +19,7 @@ public:
     glm::vec4 lineTint{1.0f};
     glm::vec4 trailTint{1.0f};
     std::string symbol;  // name of the flag symbol
+    std::string displayName;  // the kingdom's name; empty: this object's name
 
     const engine::MaterialPtr& color();
     const engine::MaterialPtr& area();

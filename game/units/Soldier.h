@@ -29,6 +29,7 @@ class King;
 class Soldier : public LeveledUnit {
     ENGINE_COMPONENT(Soldier)
 public:
+    Soldier() { type = Type::Soldier; }
     using Candidate = std::pair<Unit*, float>;  // a unit and its priority
 
     float lookupRadius = 5.0f;     // length of the detection rays; also how many there are

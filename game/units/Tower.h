@@ -21,6 +21,7 @@ class Spawner;
 class Tower : public LeveledUnit, public Repairable {
     ENGINE_COMPONENT(Tower)
 public:
+    Tower() { type = Type::Tower; }
     enum class Status { Uninitialized = 0, Active = 1, Destroyed = 2 };
 
     std::vector<engine::Ref<engine::MeshRenderer>> renderers;  // painted in the owner's colour

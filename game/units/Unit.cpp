@@ -9,7 +9,8 @@
 namespace game {
 
 ENGINE_REGISTER_BASE(Unit, [](engine::FieldTable<Unit>& t) {
-    t.field("type", &Unit::type)
+    // "type" names the component in level data, so the unit kind goes by "unitType".
+    t.field("unitType", &Unit::type)
         .names({{"Soldier", Unit::Type::Soldier},
                 {"King", Unit::Type::King},
                 {"Tower", Unit::Type::Tower},
