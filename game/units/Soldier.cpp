@@ -282,13 +282,16 @@ void Soldier::onTriggerEnter(engine::Collider& other) {
     if (!otherBody) return;
     Unit* enemy = otherBody->object().getComponent<Unit>();
     if (!enemy || !enemy->enabled() || !isEnemy(*enemy)) return;
+    Engage(*enemy);
+}
 
-    const glm::vec3 dir = Vector3Extensions::unit(enemy->position() - position());
+float Soldier::Engage(Unit& enemy) {
+    const glm::vec3 dir = Vector3Extensions::unit(enemy.position() - position());
     const float c = (initialized ? 1.0f : 2.0f) * glm::dot(dir, transform().forward());
-    if (c <= 0.0f) return;
+    if (c <= 0.0f) return 0.0f;
     if (animator) animator->setTrigger("Stab");
     if (body) body->setKinematic(true);
-    engine::Ref<Unit> victim = enemy;
+    engine::Ref<Unit> victim = &enemy;
     const float damage = c * power;
     after(0.1f, [this, victim, damage] {
         if (body) body->setKinematic(false);
@@ -299,6 +302,7 @@ void Soldier::onTriggerEnter(engine::Collider& other) {
         if (body) body->setKinematic(false);
         if (sword) sword->emitting = false;
     });
+    return damage;
 }
 
 void Soldier::TakeDamage() {

@@ -59,6 +59,10 @@ public:
     // How many rays the ring casts: lookupRadius × 3, halves to even.
     static int RayCount(float lookupRadius);
 
+    // Contact with an enemy: a stab for power x facing (double while arriving) when it is in
+    // front; nothing when beside or behind. Returns the damage scheduled.
+    float Engage(Unit& enemy);
+
     bool dying() const { return dying_; }
 
 protected:
