@@ -15,8 +15,9 @@ public:
     // A number of particles emitted at once, `cycleCount` times, when the effect plays.
     struct Burst {
         float time = 0.0f;   // seconds after play
-        int minCount = 30;
-        int maxCount = 30;
+        // Counts may be fractional: the drawn count rounds, so 0.6 to 1 gives 1 mostly.
+        float minCount = 30.0f;
+        float maxCount = 30.0f;
         int cycleCount = 1;
         float repeatInterval = 0.01f;  // seconds between cycles
     };

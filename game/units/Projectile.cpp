@@ -46,7 +46,7 @@ void Projectile::ShootAt(Unit* t) {
     tweens.jump(object(), aim, power * 0.125f + 2.0f, 1, 1.0f / power).setEase(engine::Ease::InSine);
 }
 
-void Projectile::onUpdate() {
+void Projectile::Fly() {
     const glm::vec3 p = transform().position();
     const glm::vec3 m = p - latePos;
     auto& tweens = engine::TweenSystem::of(world());
@@ -77,6 +77,10 @@ void Projectile::onUpdate() {
     }
 }
 
-void Projectile::onLateUpdate() { latePos = transform().position(); }
+// After the tweens have moved it this frame: the step since the last frame is what counts.
+void Projectile::onLateUpdate() {
+    Fly();
+    latePos = transform().position();
+}
 
 } // namespace game

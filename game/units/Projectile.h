@@ -24,10 +24,10 @@ public:
 
 protected:
     void onCreate() override;
-    void onUpdate() override;
     void onLateUpdate() override;
 
 private:
+    void Fly();
     bool fading_ = false;
 };
 

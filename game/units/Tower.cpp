@@ -130,9 +130,8 @@ void Tower::Smoke(float rate) {
     if (s->bursts.empty()) s->bursts.emplace_back();
     engine::ParticleSystem::Burst& b = s->bursts.front();
     b.time = 0.0f;
-    // Counts are whole particles; the drawn count lies between the two.
-    b.minCount = static_cast<int>(std::floor(rate * 30.0f));
-    b.maxCount = static_cast<int>(std::ceil(rate * 50.0f));
+    b.minCount = rate * 30.0f;
+    b.maxCount = rate * 50.0f;
     b.cycleCount = static_cast<int>(std::nearbyint(rate * 2.0f)) + 1;
     b.repeatInterval = 0.15f;
     s->play();

@@ -1,0 +1,133 @@
+// The army on the first starter level: a claim enlists soldiers on the land it gains, two
+// armies that meet fight until one is gone, and the profile counts it all.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "ScenarioRun.h"
+#include "game/core/Channel.h"
+#include "game/geometry/PolygonHelper.h"
+#include "game/geometry/Territory.h"
+#include "game/units/AutoSpawn.h"
+#include "game/units/Castle.h"
+#include "game/units/King.h"
+#include "game/units/Kingdoms.h"
+#include "game/units/Soldier.h"
+#include "game/units/Spawner.h"
+#include "game/units/UnitManager.h"
+
+namespace {
+
+using game::Kingdom;
+using game::PolygonHelper;
+using game::Soldier;
+
+int soldiersOf(const Kingdom* k) {
+    int n = 0;
+    for (const auto& u : *k->units)
+        if (auto* s = dynamic_cast<Soldier*>(u.get()); s && !s->dying()) ++n;
+    return n;
+}
+
+// The kingdom's steady spawning off, so only what a test asks for enlists.
+void quiet(Kingdom* k) {
+    k->territory->autoSpawnProbability = 0.0f;
+    if (k->capital && k->capital->autoSpawn) k->capital->autoSpawn->setEnabled(false);
+}
+
+struct Tally {
+    std::map<std::string, int> enlisted, died, killedByBlue;  // by kingdom name
+    std::vector<std::pair<const Kingdom*, glm::vec3>> arrivals;
+};
+
+class ArmyScenario : public ::testing::Test {
+protected:
+    ArmyScenario() {
+        game::Channel::SetObserver([this](const std::string& key, engine::Component* source) {
+            auto* s = dynamic_cast<Soldier*>(source);
+            if (!s || !s->kingdom) return;
+            const std::string side = s->kingdom->Name();
+            if (key == "Soldier.Enlist") {
+                ++tally.enlisted[side];
+                tally.arrivals.push_back({s->kingdom.get(), s->position()});
+            } else if (key == "Soldier.Die") {
+                ++tally.died[side];
+                if (s->target && run.me && s->target->isCitizen(run.me)) ++tally.killedByBlue[side];
+            }
+        });
+    }
+    ~ArmyScenario() override { game::Channel::SetObserver(nullptr); }
+
+    Kingdom* rival() const {
+        for (const auto& k : game::Kingdoms::All())
+            if (k && k.get() != run.me) return k.get();
+        return nullptr;
+    }
+
+    scenario::ScenarioRun run;
+    Tally tally;
+};
+
+TEST_F(ArmyScenario, AClaimOverOpenLandEnlistsSoldiersOnTheGridOfTheGainedPiece) {
+    ASSERT_TRUE(run.boot(1, R"({"steps": [{"start": true}, {"wait": 0.5},
+        {"steer": [0, 1], "seconds": 1.5}, {"steer": [1, 0], "seconds": 1},
+        {"steer": [0, -1], "seconds": 1.5}, {"steer": [-1, 0], "seconds": 1}, {"wait": 1}]})"));
+    quiet(run.me);
+    game::Spawner* spawner = run.me->territory->spawner.get();
+    ASSERT_TRUE(spawner);
+    std::vector<game::Polygon> gained;
+    spawner->observer = [&](const game::Polygon& p, float, float probability) {
+        if (probability == 1.0f) gained.push_back(p);
+    };
+    ASSERT_TRUE(run.runUntil([&] { return !gained.empty(); }, 60 * 10));
+    tally.arrivals.clear();
+    ASSERT_TRUE(run.run(0.3f));
+
+    const auto expected = spawner->GenerateSpawnPositions(gained[0], 0, 1);
+    ASSERT_GT(expected.size(), 10u);
+    int mine = 0;
+    for (const auto& [k, at] : tally.arrivals) {
+        if (k != run.me) continue;
+        ++mine;
+        // Jittered by at most a quarter unit off its grid point.
+        float nearest = 1e9f;
+        for (const glm::vec3& p : expected) nearest = std::min(nearest, glm::distance(glm::vec2(p.x, p.z), glm::vec2(at.x, at.z)));
+        EXPECT_LE(nearest, 0.26f);
+    }
+    EXPECT_EQ(mine, static_cast<int>(expected.size()));
+    EXPECT_EQ(game::Me::me()->stats.enlisted, mine);
+}
+
+TEST_F(ArmyScenario, TwoArmiesThatMeetFightUntilOneSideIsGone) {
+    // The level is not started: no steady spawning, no archers; only the two armies act.
+    ASSERT_TRUE(run.boot(1));
+    Kingdom* red = rival();
+    ASSERT_TRUE(red);
+    auto& spawnBlue = *run.me->territory->spawner;
+    auto& spawnRed = *red->territory->spawner;
+    spawnBlue.Spawn(spawnBlue.GenerateSpawnPositions(PolygonHelper::ToPolygon(std::vector<glm::vec3>{
+                                                         {-2, 0, -3}, {2, 0, -3}, {2, 0, 0}, {-2, 0, 0}}),
+                                                     0, 1));
+    spawnRed.Spawn(spawnRed.GenerateSpawnPositions(PolygonHelper::ToPolygon(std::vector<glm::vec3>{
+                                                       {-2, 0, 1}, {2, 0, 1}, {2, 0, 4}, {-2, 0, 4}}),
+                                                   0, 1));
+    ASSERT_TRUE(run.run(0.3f));
+    const int blue0 = soldiersOf(run.me), red0 = soldiersOf(red);
+    ASSERT_EQ(blue0, 12);
+    ASSERT_EQ(red0, 12);
+    ASSERT_TRUE(run.runUntil([&] { return soldiersOf(run.me) == 0 || soldiersOf(red) == 0; }, 60 * 90));
+    const int blueLost = blue0 - soldiersOf(run.me), redLost = red0 - soldiersOf(red);
+    EXPECT_GT(blueLost + redLost, 12);
+    ASSERT_TRUE(run.run(0.5f));  // the last deaths shrink away
+
+    const game::Stats& stats = game::Me::me()->stats;
+    EXPECT_EQ(stats.enlisted, tally.enlisted["Blue"]);
+    EXPECT_EQ(stats.enlisted, 12);
+    EXPECT_EQ(stats.casualities, tally.died["Blue"]);
+    EXPECT_EQ(stats.casualities, blueLost);
+    EXPECT_EQ(stats.kills, tally.killedByBlue["Red"]);
+    EXPECT_GT(stats.kills, 0);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// A starter level run in-process through the sim driver, for scenarios that need to reach
+// into the game while it plays.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/flow/Level.h"
+#include "game/progression/Me.h"
+#include "game/sim/SimDriver.h"
+#include "game/units/Kingdom.h"
+#include "support/TempFolder.h"
+
+namespace scenario {
+
+struct ScenarioRun {
+    testsupport::TempFolder tmp;
+    std::unique_ptr<game::SimDriver> sim;
+    game::Kingdom* me = nullptr;  // the player's kingdom
+
+    // Boots level `n` (with `script`, when given) and runs until the level scene is built.
+    // Returns false (after reporting why) when it could not.
+    bool boot(int n, const std::string& script = {}, int seed = 1) {
+        game::SimOptions o;
+        o.assets = std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets";
+        o.level = n;
+        o.seed = seed;
+        if (!script.empty()) {
+            o.script = (tmp / "script.json").string();
+            std::ofstream(o.script) << script;
+        }
+        sim = std::make_unique<game::SimDriver>(o);
+        if (int code = sim->boot()) {
+            ADD_FAILURE() << "boot: " << code << " " << sim->error();
+            return false;
+        }
+        if (!runUntil([] { return game::Level::current() && game::Me::me() && game::Me::me()->kingdom; })) {
+            ADD_FAILURE() << "the level did not come up";
+            return false;
+        }
+        me = game::Me::me()->kingdom.get();
+        return true;
+    }
+    bool runUntil(const std::function<bool()>& done, int limit = 1200) {
+        for (int i = 0; i < limit && !done(); ++i)
+            if (!sim->frame()) return false;
+        return done();
+    }
+    bool run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i)
+            if (!sim->frame()) return false;
+        return true;
+    }
+    engine::World& world() { return sim->world(); }
+};
+
+} // namespace scenario
