@@ -35,6 +35,7 @@ private:
     bool attachDirty_ = true;
     glm::vec4 builtShape_{0.0f};      // the sizes it was built with, to notice edits
     glm::vec3 builtCenter_{0.0f};
+    glm::vec3 builtScale_{1.0f};      // the object's scale it was built at: shapes follow growth
     glm::vec3 placedPosition_{0.0f};  // world pose of a static collider when last placed
     glm::quat placedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };

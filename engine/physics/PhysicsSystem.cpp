@@ -22,6 +22,16 @@ bool turned(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a
 
 glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 
+// A shape is rebuilt when its object's scale changed by more than 2% (a unit growing in or
+// shrinking away), not on every rounding wobble.
+bool rescaled(const glm::vec3& now, const glm::vec3& built) {
+    for (int i = 0; i < 3; ++i) {
+        const float a = now[i], b = built[i];
+        if (std::abs(a - b) > 0.02f * std::max(std::abs(a), std::abs(b)) && std::abs(a - b) > 1e-6f) return true;
+    }
+    return false;
+}
+
 std::vector<glm::vec3> scaled(const Mesh& mesh, const glm::vec3& s) {
     std::vector<glm::vec3> out(mesh.vertices);
     for (auto& v : out) v *= s;
@@ -115,6 +125,7 @@ void PhysicsSystem::build(Collider* c) {
 
     Transform& t = c->transform();
     const glm::vec3 s = absScale(t);
+    c->builtScale_ = s;
     ColliderDesc desc;
     RigidBody* rb = nearestBody(c->object());
     if (auto* box = dynamic_cast<BoxCollider*>(c)) {
@@ -155,7 +166,8 @@ void PhysicsSystem::build(Collider* c) {
 }
 
 void PhysicsSystem::syncCollider(Collider* c) {
-    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_) {
+    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_ ||
+        rescaled(absScale(c->transform()), c->builtScale_)) {
         build(c);
         return;
     }

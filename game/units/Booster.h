@@ -22,6 +22,7 @@ public:
     std::string label;                            // "x2" or "x3" on a multiplier booster
     StateMachine states;
     bool _isMultiplier = false;
+    int _multiplier = 1;  // behind multiplier(); drawn at birth
     engine::Ref<engine::Collider> trigger;   // the pick-up volume, on the booster layer
     engine::Ref<engine::MeshRenderer> image;  // the speed booster's picture
     TimedBool shouldBeAlive{0.0f, false};
@@ -44,7 +45,6 @@ protected:
 
 private:
     void Remove();
-    int _multiplier = 1;
 };
 
 } // namespace game

@@ -23,18 +23,8 @@ using game::Kingdom;
 using game::PolygonHelper;
 using game::Soldier;
 
-int soldiersOf(const Kingdom* k) {
-    int n = 0;
-    for (const auto& u : *k->units)
-        if (auto* s = dynamic_cast<Soldier*>(u.get()); s && !s->dying()) ++n;
-    return n;
-}
-
-// The kingdom's steady spawning off, so only what a test asks for enlists.
-void quiet(Kingdom* k) {
-    k->territory->autoSpawnProbability = 0.0f;
-    if (k->capital && k->capital->autoSpawn) k->capital->autoSpawn->setEnabled(false);
-}
+using scenario::quiet;
+using scenario::soldiersOf;
 
 struct Tally {
     std::map<std::string, int> enlisted, died, killedByBlue;  // by kingdom name

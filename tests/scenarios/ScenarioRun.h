@@ -12,10 +12,29 @@
 #include "game/flow/Level.h"
 #include "game/progression/Me.h"
 #include "game/sim/SimDriver.h"
+#include "game/geometry/Territory.h"
+#include "game/units/AutoSpawn.h"
+#include "game/units/Castle.h"
 #include "game/units/Kingdom.h"
+#include "game/units/Soldier.h"
+#include "game/units/UnitManager.h"
 #include "support/TempFolder.h"
 
 namespace scenario {
+
+// Living soldiers of the kingdom.
+inline int soldiersOf(const game::Kingdom* k) {
+    int n = 0;
+    for (const auto& u : *k->units)
+        if (auto* s = dynamic_cast<game::Soldier*>(u.get()); s && !s->dying()) ++n;
+    return n;
+}
+
+// The kingdom's steady spawning off, so only what a test asks for enlists.
+inline void quiet(game::Kingdom* k) {
+    k->territory->autoSpawnProbability = 0.0f;
+    if (k->capital && k->capital->autoSpawn) k->capital->autoSpawn->setEnabled(false);
+}
 
 struct ScenarioRun {
     testsupport::TempFolder tmp;

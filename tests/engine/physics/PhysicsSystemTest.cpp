@@ -149,3 +149,22 @@ TEST(PhysicsSystem, CastsReportComponentsAndRespectLayerMasks) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->collider->object().name(), "Ground");
 }
+
+TEST(PhysicsSystem, ShapesFollowTheScaleOfTheirObject) {
+    Scene s;
+    s.run(1.0f);
+    // A pick-up that pops in from nothing, a little above the king's feet.
+    SceneObject* pickup = s.world.createObject("Pickup");
+    pickup->transform().setPosition({0, 0.5f, 0});
+    pickup->transform().setLocalScale(glm::vec3(0.0f));
+    pickup->addComponent<SphereCollider>()->isTrigger = true;
+    s.log->events.clear();
+    s.run(0.2f);
+    EXPECT_TRUE(s.log->events.empty()) << "nothing to touch at scale 0";
+    pickup->transform().setLocalScale(glm::vec3(1.0f));
+    s.run(0.1f);
+    EXPECT_EQ(s.log->events, (std::vector<std::string>{"enter Pickup"}));
+    pickup->transform().setLocalScale(glm::vec3(0.01f));
+    s.run(0.1f);
+    EXPECT_EQ(s.log->events, (std::vector<std::string>{"enter Pickup", "exit Pickup"}));
+}
