@@ -242,8 +242,35 @@ void PhysicsSystem::fixedStep(World&, float dt) {
         b->writtenRotation_ = b->transform().rotation();
     }
     // Copy: handlers may add or remove colliders.
-    const std::vector<TriggerEvent> events = physics_.triggerEvents();
+    std::vector<TriggerEvent> events = physics_.triggerEvents();
+    dropRebuildPairs(events);
     for (const TriggerEvent& e : events) deliver(e);
+}
+
+// A collider rebuilt with a new shape (its object grew, say) leaves and enters again as far as
+// the world is concerned, but its component never stopped touching: an exit and an enter of the
+// same pair of components within one step cancel out.
+void PhysicsSystem::dropRebuildPairs(std::vector<TriggerEvent>& events) {
+    auto samePair = [](const TriggerEvent& a, const TriggerEvent& b) {
+        return (a.triggerUserId == b.triggerUserId && a.otherUserId == b.otherUserId) ||
+               (a.triggerUserId == b.otherUserId && a.otherUserId == b.triggerUserId);
+    };
+    std::vector<bool> drop(events.size(), false);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (drop[i] || events[i].kind != TriggerEvent::Kind::Exit) continue;
+        for (size_t j = 0; j < events.size(); ++j) {
+            if (drop[j] || events[j].kind != TriggerEvent::Kind::Enter || !samePair(events[i], events[j])) continue;
+            // Only the copy that is the same way round as the exit, so trigger pairs that
+            // come twice cancel twice.
+            if (events[j].triggerUserId != events[i].triggerUserId) continue;
+            drop[i] = drop[j] = true;
+            break;
+        }
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (!drop[i]) events[n++] = events[i];
+    events.resize(n);
 }
 
 void PhysicsSystem::deliver(const TriggerEvent& e) {

@@ -62,6 +62,7 @@ private:
     void syncCollider(Collider* collider);
     void syncBody(RigidBody* body);
     void deliver(const TriggerEvent& event);
+    static void dropRebuildPairs(std::vector<TriggerEvent>& events);
     std::optional<RaycastHit> toHit(const std::optional<PhysicsHit>& hit) const;
 
     PhysicsWorld physics_;

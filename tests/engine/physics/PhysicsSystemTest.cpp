@@ -164,7 +164,11 @@ TEST(PhysicsSystem, ShapesFollowTheScaleOfTheirObject) {
     pickup->transform().setLocalScale(glm::vec3(1.0f));
     s.run(0.1f);
     EXPECT_EQ(s.log->events, (std::vector<std::string>{"enter Pickup"}));
-    pickup->transform().setLocalScale(glm::vec3(0.01f));
+    // Growing or shrinking while touching is no news.
+    pickup->transform().setLocalScale(glm::vec3(0.5f));
+    s.run(0.1f);
+    EXPECT_EQ(s.log->events, (std::vector<std::string>{"enter Pickup"}));
+    pickup->transform().setPosition({5, 0.5f, 5});
     s.run(0.1f);
     EXPECT_EQ(s.log->events, (std::vector<std::string>{"enter Pickup", "exit Pickup"}));
 }
