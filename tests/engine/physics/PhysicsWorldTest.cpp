@@ -171,6 +171,71 @@ TEST_F(Island, RemovingWhileOverlappingReportsExitWithUserIds) {
     EXPECT_EQ(events[0].trigger, land);
 }
 
+TEST_F(Island, TriggerOfASleepingBodySeesOthersComeAndGo) {
+    // A body asleep on the ground with a blade in front of it (a sphere trigger 1 ahead).
+    BodyDesc d;
+    d.position = {6, 0.9f, 0};
+    d.angularFactor = {0, 1, 0};
+    const BodyId sleeper = world.addBody(d);
+    world.addCollider(sleeper, ColliderDesc::capsule(0.3f, 1.8f).onLayer(kUnit));
+    const ColliderId blade = world.addCollider(sleeper, ColliderDesc::sphere(0.4f).at({1, 0, 0}).onLayer(kUnit).asTrigger());
+    run(200);  // long enough to fall asleep
+
+    // Another body walks through the blade, clear of the sleeper's capsule. Its capsule sits
+    // off its body's origin, so its shape is a compound.
+    BodyDesc w;
+    w.position = {7, 0, -4};
+    w.angularFactor = {0, 1, 0};
+    const BodyId walker = world.addBody(w);
+    const ColliderId capsule = world.addCollider(walker, ColliderDesc::capsule(0.3f, 1.8f).at({0, 0.9f, 0}).onLayer(kUnit));
+    const auto events = run(200, [&](int) { world.setLinearVelocity(walker, {0, world.linearVelocity(walker).y, 2.5f}); });
+    EXPECT_GT(world.position(walker).z, 4.0f);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, blade, capsule), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, blade, capsule), 1);
+    EXPECT_NEAR(world.position(sleeper).x, 6.0f, 1e-3f);
+}
+
+TEST_F(Island, PinningABodyInPlaceKeepsItsOverlapsAndGround) {
+    ColliderId walker;
+    const BodyId body = addWalker(0, &walker);
+    auto events = run(20);
+    ASSERT_EQ(count(events, TriggerEvent::Kind::Enter, land, walker), 1);
+    // Pinned and let go again and again, as soldiers are when they stab or are hit.
+    events = run(100, [&](int i) {
+        if (i % 20 == 0) world.setKinematic(body, true);
+        if (i % 20 == 15) world.setKinematic(body, false);
+    });
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(world.bodyType(body), BodyType::Dynamic);
+    EXPECT_NEAR(world.position(body).y, 0.9f, 0.05f);
+    // Still a dynamic body that walks out and leaves.
+    events = run(150, [&](int) { world.setLinearVelocity(body, {2.5f, world.linearVelocity(body).y, 0}); });
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, land, walker), 1);
+    EXPECT_NEAR(world.position(body).y, 0.9f, 0.05f);
+}
+
+TEST(PhysicsWorldTriggers, StaticCollidersMeetWhenPlacedAndOnlyThen) {
+    PhysicsWorld world;
+    const ColliderId box = world.addCollider({}, ColliderDesc::box({0.5f, 0.5f, 0.5f}).at({0, 0, 0}));
+    const ColliderId zone = world.addCollider({}, ColliderDesc::sphere(0.5f).at({3, 0, 0}).asTrigger());
+    auto kinds = [&](float dt) {
+        world.step(dt);
+        std::string out;
+        for (const auto& e : world.triggerEvents())
+            if (e.trigger == zone && e.other == box) out += e.kind == TriggerEvent::Kind::Enter ? "enter " : "exit ";
+        return out;
+    };
+    EXPECT_EQ(kinds(kStep), "");
+    world.setColliderPose(zone, {0.9f, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(kinds(kStep), "enter ");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(kinds(kStep), "");
+    // A step of no length moves nothing but still tests triggers.
+    world.setColliderPose(zone, {3, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(kinds(0.0f), "exit ");
+    world.setColliderPose(zone, {0, 0.9f, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(kinds(0.0f), "enter ");
+}
+
 TEST_F(Island, LayerMatrixFiltersContactsAndTriggers) {
     struct Case {
         const char* name;
