@@ -378,6 +378,46 @@ struct PhysicsWorld::Impl {
         return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
     }
 
+    static btVector3 closestOnSegment(const btVector3& a, const btVector3& b, const btVector3& p) {
+        const btVector3 m = b - a;
+        const btScalar len2 = m.length2();
+        if (len2 <= btScalar(1e-12)) return a;
+        return a + m * btClamped((p - a).dot(m) / len2, btScalar(0), btScalar(1));
+    }
+
+    // Where a ray (unit `dir`) first enters a round, or -1 for no entry; a ray that starts
+    // inside looks past it, as Bullet's ray tests do.
+    static btScalar rayRound(const btVector3& from, const btVector3& dir, const Round& r) {
+        const btScalar r2 = r.radius * r.radius;
+        if ((from - closestOnSegment(r.a, r.b, from)).length2() < r2) return -1;
+        btScalar best = -1;
+        auto keep = [&](btScalar t) {
+            if (t >= 0 && (best < 0 || t < best)) best = t;
+        };
+        auto sphere = [&](const btVector3& c) {
+            const btVector3 oc = from - c;
+            const btScalar b = oc.dot(dir), k = oc.length2() - r2, disc = b * b - k;
+            if (disc >= 0) keep(-b - btSqrt(disc));
+        };
+        sphere(r.a);
+        const btVector3 m = r.b - r.a;
+        const btScalar h2 = m.length2();
+        if (h2 > btScalar(1e-12)) {
+            sphere(r.b);
+            // The side of the cylinder between the two caps.
+            const btVector3 u = m / btSqrt(h2);
+            const btVector3 d = dir - u * dir.dot(u);
+            const btVector3 o = (from - r.a) - u * (from - r.a).dot(u);
+            const btScalar a = d.length2(), b = o.dot(d), k = o.length2() - r2, disc = b * b - a * k;
+            if (a > btScalar(1e-12) && disc >= 0) {
+                const btScalar t = (-b - btSqrt(disc)) / a;
+                const btScalar s = (from + dir * t - r.a).dot(m) / h2;
+                if (s >= 0 && s <= 1) keep(t);
+            }
+        }
+        return best;
+    }
+
     // A trigger pair of spheres and capsules, tested and recorded at once. False for other shapes.
     bool testRounds(const btCollisionObject* a, const btCollisionObject* b) {
         Round ra[kMaxRounds], rb[kMaxRounds];
@@ -1316,7 +1356,53 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
     } cb(&m, filter);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
     m.flushMoved(false);
-    m.world->rayTest(from, to, cb);
+
+    // The broadphase walk of btCollisionWorld::rayTest, with spheres and capsules met here:
+    // a soldier's ring of rays crosses a crowd of them, and Bullet's general convex cast
+    // costs some twenty times as much per body.
+    struct Walk : btBroadphaseRayCallback {
+        Impl* impl;
+        RayCallback* cb;
+        btVector3 from, to, dir;
+        btScalar length;
+        btTransform fromT, toT;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->queryMayHit(obj, cb->filter)) return true;
+            Impl::Round parts[Impl::kMaxRounds];
+            int n = 0;
+            if (!impl->rounds(obj, parts, n)) {
+                btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                                obj->getWorldTransform(), *cb);
+                return true;
+            }
+            for (int i = 0; i < n; ++i) {
+                if (!impl->queryAccepts(parts[i].collider, cb->filter)) continue;
+                const btScalar t = Impl::rayRound(from, dir, parts[i]);
+                if (!(t >= 0) || t / length >= cb->m_closestHitFraction) continue;
+                cb->m_closestHitFraction = t / length;
+                cb->m_collisionObject = obj;
+                cb->best = const_cast<ColliderRec*>(parts[i].collider);
+                const btVector3 p = from + dir * t;
+                cb->normal = p - Impl::closestOnSegment(parts[i].a, parts[i].b, p);
+            }
+            return true;
+        }
+    } walk;
+    walk.impl = &m;
+    walk.cb = &cb;
+    walk.from = from;
+    walk.to = to;
+    walk.dir = toBt(dir);
+    walk.length = dist;
+    walk.fromT = btTransform(btQuaternion::getIdentity(), from);
+    walk.toT = btTransform(btQuaternion::getIdentity(), to);
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = walk.dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / walk.dir[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+    }
+    walk.m_lambda_max = dist;
+    m.broadphase->rayTest(from, to, walk);
     if (!cb.best) return std::nullopt;
     const btVector3 point = from.lerp(to, cb.m_closestHitFraction);
     return m.hit(*cb.best, cb.m_closestHitFraction * dist, point, cb.normal, dir);

@@ -457,6 +457,52 @@ TEST_F(Casts, NearestHitRespectsMaskAndTriggerFlag) {
     EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, 10).has_value());
 }
 
+TEST(PhysicsWorldRays, MeetCapsulesAndSpheresOnSidesCapsAndParts) {
+    // A capsule standing at z = 8 (segment y -0.5..0.5, radius 0.5), a sphere of radius 1 on
+    // a body at x = 5, a capsule on a body 1 above its origin at z = -8 (a compound), and a
+    // trigger sphere at x = -5.
+    PhysicsWorld world;
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.position = {0, 0, 8};
+    const ColliderId standing = world.addCollider(world.addBody(d), ColliderDesc::capsule(0.5f, 2));
+    d.position = {5, 0, 0};
+    const ColliderId ball = world.addCollider(world.addBody(d), ColliderDesc::sphere(1));
+    d.position = {0, 0, -8};
+    const ColliderId raised = world.addCollider(world.addBody(d), ColliderDesc::capsule(0.5f, 2).at({0, 1, 0}));
+    const ColliderId zone = world.addCollider({}, ColliderDesc::sphere(1).at({-5, 0, 0}).asTrigger());
+    struct Case {
+        const char* name;
+        glm::vec3 from, dir;
+        QueryFilter filter;
+        ColliderId want;  // invalid: no hit
+        float distance;
+        glm::vec3 normal;
+    };
+    const Case cases[] = {
+        {"capsule side", {0, 0, 5}, {0, 0, 1}, {}, standing, 2.5f, {0, 0, -1}},
+        {"capsule cap from the side", {0, 0.8f, 5}, {0, 0, 1}, {}, standing, 2.6f, {0, 0.6f, -0.8f}},
+        {"capsule top from above", {0, 5, 8}, {0, -1, 0}, {}, standing, 4.0f, {0, 1, 0}},
+        {"beside the capsule", {0.6f, 0, 5}, {0, 0, 1}, {}, {}, 0, {}},
+        {"sphere", {0, 0, 0}, {1, 0, 0}, {}, ball, 4.0f, {-1, 0, 0}},
+        {"capsule part off its body", {0, 1, -5}, {0, 0, -1}, {}, raised, 2.5f, {0, 0, 1}},
+        {"trigger sphere", {0, 0, 0}, {-1, 0, 0}, {}, zone, 4.0f, {1, 0, 0}},
+        {"trigger sphere skipped", {0, 0, 0}, {-1, 0, 0}, {QueryFilter::kDefaultMask, false}, {}, 0, {}},
+        {"from inside the sphere", {5, 0, 0}, {1, 0, 0}, {}, {}, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto hit = world.raycast(k.from, k.dir, 10, k.filter);
+        ASSERT_EQ(hit.has_value(), k.want.valid());
+        if (!hit) continue;
+        EXPECT_EQ(hit->collider, k.want);
+        EXPECT_NEAR(hit->distance, k.distance, 1e-4f);
+        EXPECT_NEAR(glm::length(hit->point - (k.from + k.dir * k.distance)), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(hit->normal - k.normal), 0.0f, 1e-4f);
+    }
+    EXPECT_FALSE(world.raycast({0, 0, 5}, {0, 0, 1}, 2.4f).has_value());  // stops short of it
+}
+
 TEST_F(Casts, PartsOfOneBodyAnswerWithTheirOwnIdAndLayer) {
     const auto top = world.raycast({0, 2, -8}, {0, 0, 1}, 10);
     ASSERT_TRUE(top.has_value());
