@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include "engine/physics/CapsuleTriangleAlgorithm.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
 
@@ -156,6 +157,7 @@ struct PhysicsWorld::Impl {
         explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
     };
 
+    CapsuleTriangleAlgorithm::CreateFunc capsuleTriangle;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -168,10 +170,13 @@ struct PhysicsWorld::Impl {
         btDefaultCollisionConstructionInfo pools;
         pools.m_defaultMaxPersistentManifoldPoolSize = 8192;
         pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+        pools.m_customCollisionAlgorithmMaxElementSize = int(sizeof(CapsuleTriangleAlgorithm));
         config = std::make_unique<btDefaultCollisionConfiguration>(pools);
         dispatcher = std::make_unique<Dispatcher>(config.get());
         dispatcher->impl = this;
         dispatcher->setNearCallback(&Impl::nearCallback);
+        capsuleTriangle.fallback = config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE);
+        dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &capsuleTriangle);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),

@@ -282,6 +282,31 @@ TEST_F(Island, CapsuleFallsOntoMeshAndRests) {
     EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
 }
 
+TEST_F(Island, CapsulesRestOnTheMeshUprightLyingOrSunkIn) {
+    struct Case {
+        const char* name;
+        float y;          // start height of the centre
+        glm::quat turn;   // start rotation
+        float restY;      // where the centre comes to rest
+        float upY;        // the capsule's axis, Y part, at rest
+    };
+    const glm::quat upright(1, 0, 0, 0), lying = glm::angleAxis(1.5707964f, glm::vec3(0, 0, 1));
+    for (const Case& k : {Case{"upright", 2.0f, upright, 0.9f, 1.0f}, Case{"lying", 1.0f, lying, 0.3f, 0.0f},
+                          Case{"sunk through the ground", 0.4f, upright, 0.9f, 1.0f}}) {
+        SCOPED_TRACE(k.name);
+        BodyDesc d;
+        d.position = {3.3f, k.y, -2.7f};  // over a triangle, off its edges
+        d.rotation = k.turn;
+        const BodyId b = world.addBody(d);
+        world.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f));
+        run(150);
+        EXPECT_NEAR(world.position(b).y, k.restY, 0.03f);
+        EXPECT_NEAR(std::abs((world.rotation(b) * glm::vec3(0, 1, 0)).y), k.upY, 0.02f);
+        EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
+        world.removeBody(b);
+    }
+}
+
 TEST_F(Island, RotationLocksHold) {
     ColliderId c;
     const BodyId locked = addWalker(-6, &c);  // locked to Y
