@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include "engine/physics/CapsuleTriangleAlgorithm.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
 
@@ -74,6 +75,7 @@ struct ColliderRec {
     // primitives on a body are part of the body's shape.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
+    uint32_t touched = 0;  // the step before which it was placed or changed (see Impl::stepIndex)
 
     bool standalone() const { return object != nullptr; }
     ColliderId id() const { return {slot, generation}; }
@@ -96,6 +98,9 @@ struct BodyRec {
     std::vector<uint32_t> childSlots;  // collider of each part of the body's shape
     uint32_t layerBits = 0;            // layers of its enabled solid colliders
     uint32_t collideBits = 0;          // layers those meet
+    uint32_t touched = 0;              // like ColliderRec::touched
+    bool queued = false;               // in Impl::moved: attached objects wait to follow it
+    bool integrated = false;           // added to the world while not static: Bullet moves it
 
     bool moves() const { return type != BodyType::Static; }
     bool dynamic() const { return type == BodyType::Dynamic && !kinematic; }
@@ -127,6 +132,15 @@ struct PhysicsWorld::Impl {
     std::vector<Overlap> overlaps;        // sorted; as of the last trigger pass
     std::vector<TriggerEvent> pending;    // exits of colliders removed since then
     std::vector<TriggerEvent> events;
+    // Scratch of the trigger pass and the near callback, kept to spare allocations per step.
+    std::vector<Overlap> found, changed;
+    btManifoldArray pairManifolds;
+
+    // Counts steps; a record whose `touched` equals it was placed or changed since the last
+    // narrow phase, so pairs with it are tested even though nothing in them is awake.
+    uint32_t stepIndex = 1;
+    // Moving bodies whose attached objects (triggers, meshes) are yet to follow their pose.
+    std::vector<uint32_t> moved;
 
     struct PairFilter : btOverlapFilterCallback {
         Impl* impl = nullptr;
@@ -136,15 +150,33 @@ struct PhysicsWorld::Impl {
         }
     } pairFilter;
 
+    // Trigger pairs go through Bullet's narrow phase like contact pairs; the near callback
+    // needs to know the world they belong to.
+    struct Dispatcher : btCollisionDispatcher {
+        Impl* impl = nullptr;
+        explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
+    };
+
+    CapsuleTriangleAlgorithm::CreateFunc capsuleTriangle;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
     Impl() {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        // A crowd of a thousand bodies with triggers keeps some ten thousand pairs: pools
+        // that hold them spare a heap allocation for every pair that forms.
+        btDefaultCollisionConstructionInfo pools;
+        pools.m_defaultMaxPersistentManifoldPoolSize = 8192;
+        pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+        pools.m_customCollisionAlgorithmMaxElementSize = int(sizeof(CapsuleTriangleAlgorithm));
+        config = std::make_unique<btDefaultCollisionConfiguration>(pools);
+        dispatcher = std::make_unique<Dispatcher>(config.get());
+        dispatcher->impl = this;
+        dispatcher->setNearCallback(&Impl::nearCallback);
+        capsuleTriangle.fallback = config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE);
+        dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &capsuleTriangle);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -207,7 +239,7 @@ struct PhysicsWorld::Impl {
 
     struct ObjectInfo {
         uint32_t body = kNone;
-        bool dynamic = false;
+        bool moves = false;  // a body that is not static; kinematic ones may turn dynamic in place
         bool trigger = false;
         uint32_t layerBits = 0;
         uint32_t collideBits = 0;
@@ -217,7 +249,7 @@ struct PhysicsWorld::Impl {
         if (obj->getUserIndex() == kBodyObject) {
             const BodyRec& b = bodies[obj->getUserIndex2()];
             i.body = b.slot;
-            i.dynamic = b.dynamic();
+            i.moves = b.moves();
             if (b.collision) {
                 i.layerBits = b.layerBits;
                 i.collideBits = b.collideBits;
@@ -234,13 +266,215 @@ struct PhysicsWorld::Impl {
         return i;
     }
 
-    // Contact pairs: only where something dynamic meets something solid on a layer it meets.
+    // Pairs on layers that meet, never within one body. A trigger pairs with static colliders
+    // too; a contact pair needs a side that moves. Kinematic bodies count as moving, since they
+    // turn dynamic in place: the near callback skips their contacts while they are kinematic.
     bool mayTouch(const btCollisionObject* a, const btCollisionObject* b) {
         const ObjectInfo ia = info(a), ib = info(b);
-        if (ia.trigger || ib.trigger) return false;  // triggers are tested in the trigger pass
-        if (!ia.dynamic && !ib.dynamic) return false;
         if (ia.body != kNone && ia.body == ib.body) return false;
-        return (ia.layerBits & ib.collideBits) != 0;
+        if ((ia.layerBits & ib.collideBits) == 0) return false;
+        return ia.trigger || ib.trigger || ia.moves || ib.moves;
+    }
+
+    // ---- narrow phase ----------------------------------------------------------------------
+
+    static bool isTriggerObject(const btCollisionObject* o) {
+        return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    }
+
+    // Whether `o` may have moved or changed since the last narrow phase: its body is awake, or
+    // it (or its body) was placed, rebuilt or switched since.
+    bool awake(const btCollisionObject* o) const {
+        if (o->isActive()) return true;
+        const BodyRec* b;
+        if (o->getUserIndex() == kBodyObject) {
+            b = &bodies[o->getUserIndex2()];
+        } else {
+            const ColliderRec& c = colliders[o->getUserIndex2()];
+            if (c.touched == stepIndex) return true;
+            if (c.body == kNone) return false;
+            b = &bodies[c.body];
+            if (b->rigid->isActive()) return true;
+        }
+        return b->touched == stepIndex;
+    }
+
+    // Spheres and capsules: a segment and a radius. Blades and bodies of soldiers are these, and
+    // a thousand of them make ten thousand trigger pairs a step: testing those here, with no
+    // collision algorithm or manifold per pair, is far cheaper than Bullet's general path.
+    struct Round {
+        const ColliderRec* collider;
+        btVector3 a, b;
+        btScalar radius;
+    };
+    static constexpr int kMaxRounds = 4;
+
+    static bool round(const btCollisionShape* s, const btTransform& t, Round& out) {
+        if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            out.a = out.b = t.getOrigin();
+            out.radius = static_cast<const btSphereShape*>(s)->getRadius();
+            return true;
+        }
+        if (s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            const auto* c = static_cast<const btCapsuleShape*>(s);
+            const btVector3 h = t.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+            out.a = t.getOrigin() - h;
+            out.b = t.getOrigin() + h;
+            out.radius = c->getRadius();
+            return true;
+        }
+        return false;
+    }
+
+    // The colliders of `o` as rounds; false when any is of another shape.
+    bool rounds(const btCollisionObject* o, Round* out, int& n) const {
+        n = 0;
+        const btCollisionShape* s = o->getCollisionShape();
+        if (o->getUserIndex() == kColliderObject) {
+            out[0].collider = &colliders[o->getUserIndex2()];
+            n = 1;
+            return round(s, o->getWorldTransform(), out[0]);
+        }
+        const BodyRec& b = bodies[o->getUserIndex2()];
+        if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+            if (b.childSlots.size() != 1) return false;
+            out[0].collider = &colliders[b.childSlots[0]];
+            n = 1;
+            return round(s, o->getWorldTransform(), out[0]);
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(s);
+        const int count = compound->getNumChildShapes();
+        if (count > kMaxRounds || size_t(count) != b.childSlots.size()) return false;
+        for (int i = 0; i < count; ++i) {
+            out[i].collider = &colliders[b.childSlots[size_t(i)]];
+            if (!round(compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i), out[i]))
+                return false;
+        }
+        n = count;
+        return true;
+    }
+
+    // Squared distance between segments p0-p1 and q0-q1 (Ericson, Real-Time Collision Detection 5.1.9).
+    static btScalar segmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+        const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+        const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+        constexpr btScalar eps = 1e-12f;
+        btScalar s = 0, t = 0;
+        if (a <= eps && e <= eps) return r.length2();
+        if (a <= eps) {
+            t = btClamped(f / e, btScalar(0), btScalar(1));
+        } else {
+            const btScalar c = d1.dot(r);
+            if (e <= eps) {
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else {
+                const btScalar b = d1.dot(d2), denom = a * e - b * b;
+                s = denom > eps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+                t = (b * s + f) / e;
+                if (t < 0) {
+                    t = 0;
+                    s = btClamped(-c / a, btScalar(0), btScalar(1));
+                } else if (t > 1) {
+                    t = 1;
+                    s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+                }
+            }
+        }
+        return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+    }
+
+    static btVector3 closestOnSegment(const btVector3& a, const btVector3& b, const btVector3& p) {
+        const btVector3 m = b - a;
+        const btScalar len2 = m.length2();
+        if (len2 <= btScalar(1e-12)) return a;
+        return a + m * btClamped((p - a).dot(m) / len2, btScalar(0), btScalar(1));
+    }
+
+    // Where a ray (unit `dir`) first enters a round, or -1 for no entry; a ray that starts
+    // inside looks past it, as Bullet's ray tests do.
+    static btScalar rayRound(const btVector3& from, const btVector3& dir, const Round& r) {
+        const btScalar r2 = r.radius * r.radius;
+        if ((from - closestOnSegment(r.a, r.b, from)).length2() < r2) return -1;
+        btScalar best = -1;
+        auto keep = [&](btScalar t) {
+            if (t >= 0 && (best < 0 || t < best)) best = t;
+        };
+        auto sphere = [&](const btVector3& c) {
+            const btVector3 oc = from - c;
+            const btScalar b = oc.dot(dir), k = oc.length2() - r2, disc = b * b - k;
+            if (disc >= 0) keep(-b - btSqrt(disc));
+        };
+        sphere(r.a);
+        const btVector3 m = r.b - r.a;
+        const btScalar h2 = m.length2();
+        if (h2 > btScalar(1e-12)) {
+            sphere(r.b);
+            // The side of the cylinder between the two caps.
+            const btVector3 u = m / btSqrt(h2);
+            const btVector3 d = dir - u * dir.dot(u);
+            const btVector3 o = (from - r.a) - u * (from - r.a).dot(u);
+            const btScalar a = d.length2(), b = o.dot(d), k = o.length2() - r2, disc = b * b - a * k;
+            if (a > btScalar(1e-12) && disc >= 0) {
+                const btScalar t = (-b - btSqrt(disc)) / a;
+                const btScalar s = (from + dir * t - r.a).dot(m) / h2;
+                if (s >= 0 && s <= 1) keep(t);
+            }
+        }
+        return best;
+    }
+
+    // A trigger pair of spheres and capsules, tested and recorded at once. False for other shapes.
+    bool testRounds(const btCollisionObject* a, const btCollisionObject* b) {
+        Round ra[kMaxRounds], rb[kMaxRounds];
+        int na, nb;
+        if (!rounds(a, ra, na) || !rounds(b, rb, nb)) return false;
+        for (int i = 0; i < na; ++i)
+            for (int j = 0; j < nb; ++j) {
+                const ColliderRec& ca = *ra[i].collider;
+                const ColliderRec& cb = *rb[j].collider;
+                const bool ab = ca.trigger && meets(ca, cb), ba = cb.trigger && meets(cb, ca);
+                if (!ab && !ba) continue;
+                const btScalar reach = ra[i].radius + rb[j].radius + kTouchSlop;
+                if (segmentDistance2(ra[i].a, ra[i].b, rb[j].a, rb[j].b) > reach * reach) continue;
+                if (ab) found.push_back({ca.id(), cb.id()});
+                if (ba) found.push_back({cb.id(), ca.id()});
+            }
+        return true;
+    }
+
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        static_cast<Dispatcher&>(d).impl->near(pair, info);
+    }
+
+    // Contact pairs as Bullet runs them. Trigger pairs through the same collision algorithms,
+    // kept with the pair, so the trigger pass only reads their manifolds. A trigger pair is
+    // tested afresh whenever a side may have moved, and left as it was otherwise: a body asleep
+    // inside a trigger stays inside, and triggers on static colliders still meet.
+    void near(btBroadphasePair& pair, const btDispatcherInfo& info) {
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!isTriggerObject(a) && !isTriggerObject(b)) {
+            // No contact without a dynamic side; a pinned (kinematic) body keeps its manifolds
+            // for when it is let go.
+            if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return;
+            btCollisionDispatcher::defaultNearCallback(pair, *dispatcher, info);
+            return;
+        }
+        if (!pair.m_algorithm && testRounds(a, b)) return;
+        if (pair.m_algorithm && !awake(a) && !awake(b)) return;
+        btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+        if (!pair.m_algorithm) {
+            pair.m_algorithm = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+            if (!pair.m_algorithm) return;
+        } else {
+            // Only what this test finds counts: no contact points kept from earlier steps.
+            pairManifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(pairManifolds);
+            for (int i = 0; i < pairManifolds.size(); ++i) pairManifolds[i]->clearManifold();
+        }
+        btManifoldResult result(&wa, &wb);
+        pair.m_algorithm->processCollision(&wa, &wb, info, &result);
     }
 
     // ---- world membership ------------------------------------------------------------------
@@ -262,8 +496,15 @@ struct PhysicsWorld::Impl {
     }
     void refilter(BodyRec& b) {
         world->removeRigidBody(b.rigid.get());
-        world->addRigidBody(b.rigid.get());
+        addRigid(b);
         for (uint32_t s : b.colliders) refilter(colliders[s]);
+    }
+    void addRigid(BodyRec& b) {
+        world->addRigidBody(b.rigid.get());
+        // Bullet integrates only bodies that were not static when added (kinematic ones have
+        // no mass, which makes them static to it).
+        b.integrated = !b.rigid->isStaticObject();
+        b.touched = stepIndex;
     }
     void refilterAll() {
         for (auto& b : bodies)
@@ -310,6 +551,25 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A body moved (by code or by the step): its box and its attached objects catch up in
+    // one go before the next step or query, however often it was moved in between.
+    void queueMoved(BodyRec& b) {
+        if (b.queued) return;
+        b.queued = true;
+        moved.push_back(b.slot);
+    }
+    // `forStep`: Bullet itself re-boxes awake bodies at the start of a step.
+    void flushMoved(bool forStep) {
+        for (uint32_t slot : moved) {
+            BodyRec& b = bodies[slot];
+            b.queued = false;
+            if (!b.live) continue;
+            if (!forStep || !b.rigid->isActive()) world->updateSingleAabb(b.rigid.get());
+            syncAttached(b);
+        }
+        moved.clear();
+    }
+
     void applyMass(BodyRec& b) {
         btRigidBody& r = *b.rigid;
         if (b.dynamic()) {
@@ -343,7 +603,7 @@ struct PhysicsWorld::Impl {
         }
         updateBits(b);
         applyMass(b);
-        world->addRigidBody(b.rigid.get());
+        addRigid(b);
         b.rigid->activate(true);
     }
 
@@ -361,54 +621,42 @@ struct PhysicsWorld::Impl {
 
     // ---- trigger pass ----------------------------------------------------------------------
 
-    // Whether trigger `t` is to be tested against `obj` at all.
-    bool triggerMayMeet(const ColliderRec& t, const btCollisionObject* obj) {
-        if (obj == t.object.get()) return false;
-        const ObjectInfo i = info(obj);
-        if (t.body != kNone && i.body == t.body) return false;  // a body does not trigger itself
-        return (i.layerBits & layers.collisionMask(t.layer)) != 0;
-    }
-
-    struct TriggerCallback : btCollisionWorld::ContactResultCallback {
-        Impl* impl;
-        ColliderRec* trig;
-        std::vector<Overlap>* out;
-        TriggerCallback(Impl* i, ColliderRec* t, std::vector<Overlap>* o) : impl(i), trig(t), out(o) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->triggerMayMeet(*trig, static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        }
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                                 const btCollisionObjectWrapper* w1, int, int i1) override {
-            if (cp.getDistance() > kTouchSlop) return 0;
-            const bool firstIsTrigger = w0->getCollisionObject() == trig->object.get();
-            const btCollisionObjectWrapper* w = firstIsTrigger ? w1 : w0;
-            ColliderRec* other = impl->colliderOfHit(w->getCollisionObject(), w->getCollisionShape(),
-                                                     firstIsTrigger ? i1 : i0);
-            if (other && other->enabled && impl->layers.layersCollide(trig->layer, other->layer))
-                out->push_back({trig->id(), other->id()});
-            return 0;
-        }
-    };
-
+    // Overlaps as the last narrow phase found them: contact points at touching distance or
+    // closer in the manifolds of trigger pairs.
     void triggerPass() {
-        std::vector<Overlap> now;
-        for (auto& c : colliders) {
-            if (!c.live || !c.trigger || !c.inWorld || !bodyCollides(c)) continue;
-            TriggerCallback cb(this, &c, &now);
-            world->contactTest(c.object.get(), cb);
+        const int count = dispatcher->getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            if (m->getNumContacts() == 0 || (!isTriggerObject(a) && !isTriggerObject(b))) continue;
+            for (int p = 0; p < m->getNumContacts(); ++p) {
+                const btManifoldPoint& pt = m->getContactPoint(p);
+                if (pt.getDistance() > kTouchSlop) continue;
+                ColliderRec* ca = colliderOfHit(a, nullptr, pt.m_index0);
+                ColliderRec* cb = colliderOfHit(b, nullptr, pt.m_index1);
+                if (!ca || !cb) continue;
+                if (ca->trigger && meets(*ca, *cb)) found.push_back({ca->id(), cb->id()});
+                if (cb->trigger && meets(*cb, *ca)) found.push_back({cb->id(), ca->id()});
+            }
         }
-        std::sort(now.begin(), now.end());
-        now.erase(std::unique(now.begin(), now.end()), now.end());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
 
         events.clear();
         events.swap(pending);
-        std::vector<Overlap> changed;
-        std::set_difference(overlaps.begin(), overlaps.end(), now.begin(), now.end(), std::back_inserter(changed));
+        changed.clear();
+        std::set_difference(overlaps.begin(), overlaps.end(), found.begin(), found.end(), std::back_inserter(changed));
         for (const Overlap& o : changed) events.push_back(event(TriggerEvent::Kind::Exit, o));
         changed.clear();
-        std::set_difference(now.begin(), now.end(), overlaps.begin(), overlaps.end(), std::back_inserter(changed));
+        std::set_difference(found.begin(), found.end(), overlaps.begin(), overlaps.end(), std::back_inserter(changed));
         for (const Overlap& o : changed) events.push_back(event(TriggerEvent::Kind::Enter, o));
-        overlaps.swap(now);
+        overlaps.swap(found);
+    }
+
+    bool meets(const ColliderRec& trig, const ColliderRec& other) const {
+        return trig.live && other.live && trig.enabled && other.enabled && &trig != &other &&
+               layers.layersCollide(trig.layer, other.layer);
     }
 
     TriggerEvent event(TriggerEvent::Kind kind, const Overlap& o) {
@@ -496,6 +744,7 @@ struct PhysicsWorld::Impl {
         const glm::vec3 dir = direction / len;
         const float dist = std::min(maxDistance, kMaxCastDistance);
         SweepCallback cb(this, filter);
+        flushMoved(false);
         world->convexSweepTest(&shape, toBt(origin, *q), toBt(origin + dir * dist, *q), cb);
         if (!cb.best) return std::nullopt;
         return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
@@ -509,12 +758,17 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::step(float dt) {
     Impl& m = *impl_;
+    m.flushMoved(true);
+    m.found.clear();  // the narrow phase adds the overlaps of round pairs
     if (std::isfinite(dt) && dt > 0) {
         // No sub-stepping: the caller runs the fixed-step loop.
         m.world->stepSimulation(dt, 0, dt);
-        for (auto& b : m.bodies)
-            if (b.live && b.moves() && b.rigid->isActive()) m.syncAttached(b);
+    } else {
+        m.world->performDiscreteCollisionDetection();  // nothing moves, triggers are still tested
     }
+    ++m.stepIndex;
+    for (auto& b : m.bodies)
+        if (b.live && b.moves() && b.rigid->isActive()) m.queueMoved(b);
     m.triggerPass();
 }
 
@@ -523,8 +777,12 @@ const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const { return im
 void PhysicsWorld::setGravity(const glm::vec3& g) {
     if (!finite(g)) return;
     impl_->world->setGravity(toBt(g));
+    // Bullet hands the new gravity only to awake bodies; sleeping ones get it here.
     for (auto& b : impl_->bodies)
-        if (b.live && b.dynamic()) b.rigid->activate(true);
+        if (b.live && b.dynamic()) {
+            b.rigid->activate(true);
+            b.rigid->setGravity(toBt(g));
+        }
 }
 
 glm::vec3 PhysicsWorld::gravity() const { return toGlm(impl_->world->getGravity()); }
@@ -597,7 +855,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& desc) {
         r.setActivationState(DISABLE_DEACTIVATION);
     }
     m.applyMass(b);
-    m.world->addRigidBody(&r);
+    m.addRigid(b);
     ++m.liveBodies;
     return b.id();
 }
@@ -631,7 +889,10 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     BodyRec* b = m.body(id);
     if (!b || b->type == BodyType::Static || b->kinematic == kinematic) return;
     btRigidBody& r = *b->rigid;
-    m.world->removeRigidBody(&r);
+    // Soldiers are pinned and let go many times a second: the body stays in the world with
+    // its pairs. Only a body Bullet has never moved must be added anew to be moved.
+    const bool readd = !kinematic && !b->integrated;
+    if (readd) m.world->removeRigidBody(&r);
     b->kinematic = kinematic;
     if (kinematic) {
         r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -645,7 +906,12 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
         r.setDeactivationTime(0);
     }
     m.applyMass(*b);
-    m.world->addRigidBody(&r);
+    if (readd) {
+        m.addRigid(*b);
+    } else {
+        if (!kinematic) r.setGravity(m.world->getGravity());
+        b->touched = m.stepIndex;
+    }
 }
 
 bool PhysicsWorld::isKinematic(BodyId id) const {
@@ -733,8 +999,8 @@ void PhysicsWorld::moveKinematic(BodyId id, const glm::vec3& p, const glm::quat&
     // A kinematic body keeps its old interpolation pose: Bullet derives the push velocity from it.
     if (!b->kinematic) r.setInterpolationWorldTransform(t);
     if (b->moves()) r.activate(true);
-    m.world->updateSingleAabb(&r);
-    m.syncAttached(*b);
+    b->touched = m.stepIndex;
+    m.queueMoved(*b);
 }
 
 glm::vec3 PhysicsWorld::linearVelocity(BodyId id) const {
@@ -1044,6 +1310,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, const glm::vec3& p, const glm:
     const auto u = unitRotation(q);
     if (!c || !u || !finite(p)) return;
     c->local = toBt(p, *u);
+    c->touched = m.stepIndex;
     if (c->standalone()) {
         c->object->setWorldTransform(m.worldPose(*c));
         if (c->inWorld) m.world->updateSingleAabb(c->object.get());
@@ -1093,7 +1360,54 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
         }
     } cb(&m, filter);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
-    m.world->rayTest(from, to, cb);
+    m.flushMoved(false);
+
+    // The broadphase walk of btCollisionWorld::rayTest, with spheres and capsules met here:
+    // a soldier's ring of rays crosses a crowd of them, and Bullet's general convex cast
+    // costs some twenty times as much per body.
+    struct Walk : btBroadphaseRayCallback {
+        Impl* impl;
+        RayCallback* cb;
+        btVector3 from, to, dir;
+        btScalar length;
+        btTransform fromT, toT;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->queryMayHit(obj, cb->filter)) return true;
+            Impl::Round parts[Impl::kMaxRounds];
+            int n = 0;
+            if (!impl->rounds(obj, parts, n)) {
+                btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                                obj->getWorldTransform(), *cb);
+                return true;
+            }
+            for (int i = 0; i < n; ++i) {
+                if (!impl->queryAccepts(parts[i].collider, cb->filter)) continue;
+                const btScalar t = Impl::rayRound(from, dir, parts[i]);
+                if (!(t >= 0) || t / length >= cb->m_closestHitFraction) continue;
+                cb->m_closestHitFraction = t / length;
+                cb->m_collisionObject = obj;
+                cb->best = const_cast<ColliderRec*>(parts[i].collider);
+                const btVector3 p = from + dir * t;
+                cb->normal = p - Impl::closestOnSegment(parts[i].a, parts[i].b, p);
+            }
+            return true;
+        }
+    } walk;
+    walk.impl = &m;
+    walk.cb = &cb;
+    walk.from = from;
+    walk.to = to;
+    walk.dir = toBt(dir);
+    walk.length = dist;
+    walk.fromT = btTransform(btQuaternion::getIdentity(), from);
+    walk.toT = btTransform(btQuaternion::getIdentity(), to);
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = walk.dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / walk.dir[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+    }
+    walk.m_lambda_max = dist;
+    m.broadphase->rayTest(from, to, walk);
     if (!cb.best) return std::nullopt;
     const btVector3 point = from.lerp(to, cb.m_closestHitFraction);
     return m.hit(*cb.best, cb.m_closestHitFraction * dist, point, cb.normal, dir);
@@ -1147,6 +1461,7 @@ std::vector<ColliderId> PhysicsWorld::overlapSphere(const glm::vec3& center, flo
             return 0;
         }
     } cb(&m, filter, &probe, &found);
+    m.flushMoved(false);
     m.world->contactTest(&probe, cb);
     std::sort(found.begin(), found.end(), [](ColliderId a, ColliderId b) {
         return a.index != b.index ? a.index < b.index : a.generation < b.generation;

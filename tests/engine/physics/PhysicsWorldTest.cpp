@@ -171,6 +171,71 @@ TEST_F(Island, RemovingWhileOverlappingReportsExitWithUserIds) {
     EXPECT_EQ(events[0].trigger, land);
 }
 
+TEST_F(Island, TriggerOfASleepingBodySeesOthersComeAndGo) {
+    // A body asleep on the ground with a blade in front of it (a sphere trigger 1 ahead).
+    BodyDesc d;
+    d.position = {6, 0.9f, 0};
+    d.angularFactor = {0, 1, 0};
+    const BodyId sleeper = world.addBody(d);
+    world.addCollider(sleeper, ColliderDesc::capsule(0.3f, 1.8f).onLayer(kUnit));
+    const ColliderId blade = world.addCollider(sleeper, ColliderDesc::sphere(0.4f).at({1, 0, 0}).onLayer(kUnit).asTrigger());
+    run(200);  // long enough to fall asleep
+
+    // Another body walks through the blade, clear of the sleeper's capsule. Its capsule sits
+    // off its body's origin, so its shape is a compound.
+    BodyDesc w;
+    w.position = {7, 0, -4};
+    w.angularFactor = {0, 1, 0};
+    const BodyId walker = world.addBody(w);
+    const ColliderId capsule = world.addCollider(walker, ColliderDesc::capsule(0.3f, 1.8f).at({0, 0.9f, 0}).onLayer(kUnit));
+    const auto events = run(200, [&](int) { world.setLinearVelocity(walker, {0, world.linearVelocity(walker).y, 2.5f}); });
+    EXPECT_GT(world.position(walker).z, 4.0f);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, blade, capsule), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, blade, capsule), 1);
+    EXPECT_NEAR(world.position(sleeper).x, 6.0f, 1e-3f);
+}
+
+TEST_F(Island, PinningABodyInPlaceKeepsItsOverlapsAndGround) {
+    ColliderId walker;
+    const BodyId body = addWalker(0, &walker);
+    auto events = run(20);
+    ASSERT_EQ(count(events, TriggerEvent::Kind::Enter, land, walker), 1);
+    // Pinned and let go again and again, as soldiers are when they stab or are hit.
+    events = run(100, [&](int i) {
+        if (i % 20 == 0) world.setKinematic(body, true);
+        if (i % 20 == 15) world.setKinematic(body, false);
+    });
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(world.bodyType(body), BodyType::Dynamic);
+    EXPECT_NEAR(world.position(body).y, 0.9f, 0.05f);
+    // Still a dynamic body that walks out and leaves.
+    events = run(150, [&](int) { world.setLinearVelocity(body, {2.5f, world.linearVelocity(body).y, 0}); });
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, land, walker), 1);
+    EXPECT_NEAR(world.position(body).y, 0.9f, 0.05f);
+}
+
+TEST(PhysicsWorldTriggers, StaticCollidersMeetWhenPlacedAndOnlyThen) {
+    PhysicsWorld world;
+    const ColliderId box = world.addCollider({}, ColliderDesc::box({0.5f, 0.5f, 0.5f}).at({0, 0, 0}));
+    const ColliderId zone = world.addCollider({}, ColliderDesc::sphere(0.5f).at({3, 0, 0}).asTrigger());
+    auto kinds = [&](float dt) {
+        world.step(dt);
+        std::string out;
+        for (const auto& e : world.triggerEvents())
+            if (e.trigger == zone && e.other == box) out += e.kind == TriggerEvent::Kind::Enter ? "enter " : "exit ";
+        return out;
+    };
+    EXPECT_EQ(kinds(kStep), "");
+    world.setColliderPose(zone, {0.9f, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(kinds(kStep), "enter ");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(kinds(kStep), "");
+    // A step of no length moves nothing but still tests triggers.
+    world.setColliderPose(zone, {3, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(kinds(0.0f), "exit ");
+    world.setColliderPose(zone, {0, 0.9f, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(kinds(0.0f), "enter ");
+}
+
 TEST_F(Island, LayerMatrixFiltersContactsAndTriggers) {
     struct Case {
         const char* name;
@@ -215,6 +280,31 @@ TEST_F(Island, CapsuleFallsOntoMeshAndRests) {
     EXPECT_NEAR(world.position(b).y, 0.9f, 0.05f);
     EXPECT_NEAR(world.position(b).x, 1.0f, 0.05f);
     EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
+}
+
+TEST_F(Island, CapsulesRestOnTheMeshUprightLyingOrSunkIn) {
+    struct Case {
+        const char* name;
+        float y;          // start height of the centre
+        glm::quat turn;   // start rotation
+        float restY;      // where the centre comes to rest
+        float upY;        // the capsule's axis, Y part, at rest
+    };
+    const glm::quat upright(1, 0, 0, 0), lying = glm::angleAxis(1.5707964f, glm::vec3(0, 0, 1));
+    for (const Case& k : {Case{"upright", 2.0f, upright, 0.9f, 1.0f}, Case{"lying", 1.0f, lying, 0.3f, 0.0f},
+                          Case{"sunk through the ground", 0.4f, upright, 0.9f, 1.0f}}) {
+        SCOPED_TRACE(k.name);
+        BodyDesc d;
+        d.position = {3.3f, k.y, -2.7f};  // over a triangle, off its edges
+        d.rotation = k.turn;
+        const BodyId b = world.addBody(d);
+        world.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f));
+        run(150);
+        EXPECT_NEAR(world.position(b).y, k.restY, 0.03f);
+        EXPECT_NEAR(std::abs((world.rotation(b) * glm::vec3(0, 1, 0)).y), k.upY, 0.02f);
+        EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
+        world.removeBody(b);
+    }
 }
 
 TEST_F(Island, RotationLocksHold) {
@@ -390,6 +480,52 @@ TEST_F(Casts, NearestHitRespectsMaskAndTriggerFlag) {
     }
     EXPECT_FALSE(world.raycast({0, 0, 0}, {1, 0, 0}, 0.5f, {all, true}).has_value());  // too short
     EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, 10).has_value());
+}
+
+TEST(PhysicsWorldRays, MeetCapsulesAndSpheresOnSidesCapsAndParts) {
+    // A capsule standing at z = 8 (segment y -0.5..0.5, radius 0.5), a sphere of radius 1 on
+    // a body at x = 5, a capsule on a body 1 above its origin at z = -8 (a compound), and a
+    // trigger sphere at x = -5.
+    PhysicsWorld world;
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.position = {0, 0, 8};
+    const ColliderId standing = world.addCollider(world.addBody(d), ColliderDesc::capsule(0.5f, 2));
+    d.position = {5, 0, 0};
+    const ColliderId ball = world.addCollider(world.addBody(d), ColliderDesc::sphere(1));
+    d.position = {0, 0, -8};
+    const ColliderId raised = world.addCollider(world.addBody(d), ColliderDesc::capsule(0.5f, 2).at({0, 1, 0}));
+    const ColliderId zone = world.addCollider({}, ColliderDesc::sphere(1).at({-5, 0, 0}).asTrigger());
+    struct Case {
+        const char* name;
+        glm::vec3 from, dir;
+        QueryFilter filter;
+        ColliderId want;  // invalid: no hit
+        float distance;
+        glm::vec3 normal;
+    };
+    const Case cases[] = {
+        {"capsule side", {0, 0, 5}, {0, 0, 1}, {}, standing, 2.5f, {0, 0, -1}},
+        {"capsule cap from the side", {0, 0.8f, 5}, {0, 0, 1}, {}, standing, 2.6f, {0, 0.6f, -0.8f}},
+        {"capsule top from above", {0, 5, 8}, {0, -1, 0}, {}, standing, 4.0f, {0, 1, 0}},
+        {"beside the capsule", {0.6f, 0, 5}, {0, 0, 1}, {}, {}, 0, {}},
+        {"sphere", {0, 0, 0}, {1, 0, 0}, {}, ball, 4.0f, {-1, 0, 0}},
+        {"capsule part off its body", {0, 1, -5}, {0, 0, -1}, {}, raised, 2.5f, {0, 0, 1}},
+        {"trigger sphere", {0, 0, 0}, {-1, 0, 0}, {}, zone, 4.0f, {1, 0, 0}},
+        {"trigger sphere skipped", {0, 0, 0}, {-1, 0, 0}, {QueryFilter::kDefaultMask, false}, {}, 0, {}},
+        {"from inside the sphere", {5, 0, 0}, {1, 0, 0}, {}, {}, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto hit = world.raycast(k.from, k.dir, 10, k.filter);
+        ASSERT_EQ(hit.has_value(), k.want.valid());
+        if (!hit) continue;
+        EXPECT_EQ(hit->collider, k.want);
+        EXPECT_NEAR(hit->distance, k.distance, 1e-4f);
+        EXPECT_NEAR(glm::length(hit->point - (k.from + k.dir * k.distance)), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(hit->normal - k.normal), 0.0f, 1e-4f);
+    }
+    EXPECT_FALSE(world.raycast({0, 0, 5}, {0, 0, 1}, 2.4f).has_value());  // stops short of it
 }
 
 TEST_F(Casts, PartsOfOneBodyAnswerWithTheirOwnIdAndLayer) {
