@@ -65,6 +65,11 @@ private:
         Runtime() = default;
         Runtime(const Runtime&) {}
         Runtime& operator=(const Runtime&) { return *this; }
+        void clear() {
+            slot = -1;
+            requested = queued = hasPath = lastIsEnd = false;
+            cornerCount = 0;
+        }
     };
 
     glm::vec3 destination_{0.0f};

@@ -133,14 +133,14 @@ void NavigationSystem::attach(NavAgent& agent) {
     s.hasCorridor = s.queued = s.wantsPath = false;
     s.endRef = 0;
     s.followedAt = glm::vec3(1e30f);
-    agent.rt_ = NavAgent::Runtime();
+    agent.rt_.clear();
     agent.rt_.slot = int(id);
 }
 
 void NavigationSystem::detach(NavAgent& agent) {
     const int id = agent.rt_.slot;
     if (id < 0 || size_t(id) >= slots_.size() || slots_[size_t(id)].agent.get() != &agent) {
-        agent.rt_ = NavAgent::Runtime();
+        agent.rt_.clear();
         return;
     }
     Slot& s = slots_[size_t(id)];
@@ -148,7 +148,7 @@ void NavigationSystem::detach(NavAgent& agent) {
     dropCorridor(s);
     s.wantsPath = false;
     release(s);
-    agent.rt_ = NavAgent::Runtime();
+    agent.rt_.clear();
 }
 
 void NavigationSystem::release(Slot& s) {
