@@ -15,7 +15,7 @@ public:
         float agentHeight = 1.0f;
         float agentMaxClimb = 0.3f;
         float agentMaxSlope = 45.0f;  // degrees
-        float cellSize = 0.15f;
+        float cellSize = 0.2f;
         float cellHeight = 0.1f;
     };
 
