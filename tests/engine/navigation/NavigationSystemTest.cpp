@@ -271,3 +271,43 @@ TEST(NavigationSystem, WithoutASurfaceAgentsHaveNoPathAndNothingIsLogged) {
     EXPECT_FALSE(s.nav().hasSurface());
     EXPECT_FALSE(a->hasPath());
 }
+
+// The object is moved by its body, not by the agent: the path follows it, and when it turns
+// up somewhere the corridor cannot reach (past a wall), the path is planned again from there.
+TEST(NavAgent, ThePathFollowsTheObjectAndIsPlannedAgainWhenItJumps) {
+    Level s;
+    NavAgent* a = s.agent({0, 0, -4});
+    a->setDestination({0, 0, 6});
+    s.tick();
+    ASSERT_TRUE(a->hasPath());
+    ASSERT_GE(a->cornerCount(), 2);
+    // Nudged sideways: the first corner is still the tower's near corner on that side.
+    a->transform().translate({-0.5f, 0, 0});
+    s.tick();
+    EXPECT_TRUE(a->hasPath());
+    a->transform().setPosition({0, 0, 3.5f});  // behind the tower
+    s.tick(2);
+    ASSERT_TRUE(a->hasPath());
+    const glm::vec3 v = a->desiredVelocity();
+    EXPECT_GT(v.z, 0.9f * glm::length(v)) << "straight on to the destination: " << v.x << " " << v.z;
+}
+
+TEST(NavAgent, ClonesAreAgentsOfTheirOwn) {
+    Level s;
+    SceneObject* prefab = s.world.createTemplate("Soldier");
+    prefab->addComponent<NavAgent>()->speed = 5;
+    NavAgent* a = s.world.instantiate(*prefab, glm::vec3(-8, 0, -8), glm::quat(1, 0, 0, 0))->getComponent<NavAgent>();
+    a->setDestination({8, 0, 8});
+    s.tick();
+    ASSERT_TRUE(a->hasPath());
+    NavAgent* b = s.world.instantiate(a->object(), glm::vec3(8, 0, -8), glm::quat(1, 0, 0, 0))->getComponent<NavAgent>();
+    EXPECT_FLOAT_EQ(b->speed, 5.0f);
+    EXPECT_FALSE(b->hasPath()) << "a copy of a walking agent starts without a path";
+    EXPECT_FALSE(b->pathPending());
+    b->setDestination({-8, 0, 8});
+    s.tick();
+    ASSERT_TRUE(a->hasPath() && b->hasPath());
+    EXPECT_EQ(s.nav().agentCount(), 2);
+    EXPECT_GT(a->desiredVelocity().x, 0.0f);
+    EXPECT_LT(b->desiredVelocity().x, 0.0f);
+}
