@@ -217,9 +217,6 @@ void NavigationSystem::request(Slot& s) {
         dropCorridor(s);
         return;
     }
-    if (searching_ && !queue_.empty() && waiting(queue_.front()) == &s && searchEnd_ != s.endRef)
-        searching_ = false;  // the search under way heads elsewhere: start it again, in place
-
     if (s.hasCorridor) {
         const dtPolyRef* path = s.corridor->getPath();
         const int n = s.corridor->getPathCount();
@@ -307,6 +304,10 @@ void NavigationSystem::serve() {
         s->hasCorridor = true;
         s->followedAt = glm::vec3(1e30f);
         ++stats_.completed;
+        // The destination moved to another polygon while this search ran: the path still
+        // serves meanwhile, and the newest destination waits its turn like any request.
+        // (Starting over in place could hold the queue's front forever.)
+        if (searchEnd_ != s->endRef) enqueue(*s);
     }
 }
 

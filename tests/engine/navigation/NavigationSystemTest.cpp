@@ -171,6 +171,23 @@ TEST(NavigationSystem, ANewDestinationReplacesThePendingOneInPlace) {
     EXPECT_LT(glm::distance(glm::vec3(last.x, 0, last.z), goal), 0.2f) << "toward the newest destination";
 }
 
+// An agent whose destination jumps every frame, while its search is under way, must not
+// hold the front of the queue.
+TEST(NavigationSystem, AnAgentReplanningEveryFrameDoesNotHoldUpOthers) {
+    Level s;
+    s.nav().setPathfindingBudget(1);
+    NavAgent* restless = s.agent({-15, 0, -15});
+    NavAgent* patient = s.agent({15, 0, -15});
+    restless->setDestination({15, 0, 15});
+    patient->setDestination({-15, 0, 15});
+    for (int i = 0; i < 400 && !patient->hasPath(); ++i) {
+        s.tick();
+        restless->setDestination(i % 2 ? glm::vec3(15, 0, 15) : glm::vec3(-15, 0, 15));
+    }
+    EXPECT_TRUE(patient->hasPath());
+    EXPECT_TRUE(restless->hasPath());
+}
+
 TEST(NavAgent, OffTheSurfaceThereIsNoPathUntilItComesBack) {
     Level s;
     NavAgent* a = s.agent({35, 0, 0});  // in the sea
