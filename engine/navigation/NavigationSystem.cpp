@@ -22,7 +22,9 @@ namespace {
 constexpr int kMaxPath = 256;          // polygons a corridor holds
 constexpr int kSearchNodes = 4096;     // nodes of the sliced search: partial paths beyond it
 constexpr int kQueryNodes = 128;       // per-frame queries need only the small pools
-constexpr float kDestinationExtent[3] = {2.0f, 4.0f, 2.0f};
+// A destination snaps to the surface from this far: the middle of a large building or a
+// point just out at sea still gets a path to the nearest place an agent can stand.
+constexpr float kDestinationExtent[3] = {5.0f, 4.0f, 5.0f};
 
 void freeMesh(dtNavMesh* m) { dtFreeNavMesh(m); }
 void freeQuery(dtNavMeshQuery* q) { dtFreeNavMeshQuery(q); }

@@ -210,6 +210,14 @@ TEST(NavAgent, OffTheSurfaceThereIsNoPathUntilItComesBack) {
     s.tick(2);
     EXPECT_FALSE(b->hasPath());
     EXPECT_FALSE(b->pathPending());
+    // One just off the shore, or inside a big building, leads to the nearest standing place.
+    for (glm::vec3 goal : {glm::vec3(23, 0, -5), glm::vec3(0, 0, 0)}) {
+        b->setDestination(goal);
+        s.tick(2);
+        ASSERT_TRUE(b->hasPath());
+        const glm::vec3 last = b->corner(b->cornerCount() - 1);
+        EXPECT_LT(glm::distance(glm::vec3(last.x, 0, last.z), goal), 3.5f);
+    }
 }
 
 TEST(NavAgent, DisabledOrDestroyedAgentsDropRequestAndPath) {
