@@ -6,7 +6,10 @@
 // agent's path corridor to where its object now is and finds the next corners, from which
 // NavAgent::desiredVelocity steers. Requests wait in one queue in arrival order; a new
 // destination for an agent already waiting keeps its place, so no agent starves however
-// often it re-plans. A destination on a polygon the corridor already crosses needs no search.
+// often it re-plans (one whose search is under way finishes it, then asks again). A
+// destination on a polygon the corridor already crosses, or on the agent's own, needs no
+// search. An object that leaves its corridor (pushed off the surface, or moved through a
+// wall) loses its path and, back on the surface, asks again from where it is.
 #include <cstdint>
 #include <deque>
 #include <memory>
