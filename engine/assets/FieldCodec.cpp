@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/ProjectSettings.h"
 #include "engine/render/Triangulator.h"
 
 namespace engine::fieldcodec {
@@ -228,6 +229,50 @@ bool readReferenceText(const FieldInfo& f, const JsonCursor& c, bool allowTempla
     ctx.problem(c, "wrong type: \"" + f.name + "\" wants a reference \"@path\"" +
                        (allowTemplate ? " or a template file \"....json\"" : "") + ", got \"" + text + "\"");
     return false;
+}
+
+bool readLayerMask(const FieldInfo& f, const JsonCursor& c, uint32_t& out, LoadContext& ctx) {
+    if (!c->is_array()) {
+        wrongType(f, c, "a list of layer names", ctx);
+        return false;
+    }
+    uint32_t mask = 0;
+    bool good = true;
+    for (size_t i = 0; i < c->size(); ++i) {
+        JsonCursor item = c[i];
+        int layer = -1;
+        if (item->is_string()) {
+            layer = ctx.project().layerIndex(item->get<std::string>());
+            if (layer < 0) {
+                ctx.problem(item, "unknown layer \"" + item->get<std::string>() + "\" in \"" + f.name +
+                                      "\" (layers are named in project.json)");
+                good = false;
+                continue;
+            }
+        } else if (item->is_number_integer()) {
+            const long long v = item->get<long long>();
+            if (v < 0 || v > 31) {
+                ctx.problem(item, "out of range: layer numbers in \"" + f.name + "\" must be 0 to 31");
+                good = false;
+                continue;
+            }
+            layer = int(v);
+        } else {
+            wrongType(f, item, "a layer name", ctx);
+            good = false;
+            continue;
+        }
+        mask |= 1u << layer;
+    }
+    if (good) out = mask;
+    return good;
+}
+
+nlohmann::json writeLayerMask(uint32_t mask) {
+    nlohmann::json out = nlohmann::json::array();
+    for (int i = 0; i < 32; ++i)
+        if (mask >> i & 1u) out.push_back(i);
+    return out;
 }
 
 bool readHook(const FieldInfo& f, const JsonCursor& c, EventHook& out, LoadContext& ctx) {

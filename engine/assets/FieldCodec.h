@@ -8,7 +8,8 @@
 //   glm::quat Euler degrees [x, y, z]; enums by name from the field's names() table;
 //   Ref<SceneObject> "@path", or "file.json" for a template object; Ref<T> "@path" or
 //   "@path:Type"; MeshPtr {"points": [[x, z], ...]} or {"vertices": [...], "triangles": [...]};
-//   EventHook [{"target": "@path:Type", "action": "Name"}]; std::vector of any of these.
+//   EventHook [{"target": "@path:Type", "action": "Name"}]; std::vector of any of these;
+//   layer masks (FieldTable::layers) ["Area", "Default", 4].
 //   null clears a reference or a mesh.
 #include <limits>
 #include <string>
@@ -54,6 +55,9 @@ bool readFloats(const FieldInfo& f, const JsonCursor& c, float* out, int count, 
 bool readEnum(const FieldInfo& f, const JsonCursor& c, long long& out, LoadContext& ctx);
 bool readMesh(const FieldInfo& f, const JsonCursor& c, MeshPtr& out, LoadContext& ctx);
 bool readHook(const FieldInfo& f, const JsonCursor& c, EventHook& out, LoadContext& ctx);
+// A list of layer names (or numbers 0 to 31) as bits.
+bool readLayerMask(const FieldInfo& f, const JsonCursor& c, uint32_t& out, LoadContext& ctx);
+nlohmann::json writeLayerMask(uint32_t mask);  // the layer numbers, lowest first
 // Reads "@path" (or a template file name when `allowTemplate`); fills the request's path.
 bool readReferenceText(const FieldInfo& f, const JsonCursor& c, bool allowTemplate, std::string& text, LoadContext& ctx);
 void wrongType(const FieldInfo& f, const JsonCursor& c, const std::string& expected, LoadContext& ctx);

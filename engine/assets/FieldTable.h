@@ -76,6 +76,21 @@ public:
         };
         return FieldOptions<V>(info);
     }
+    // A set of layers kept as bits: the data gives a list of layer names from project.json
+    // (or layer numbers 0 to 31); [] is no layer.
+    template <class C> FieldOptions<uint32_t> layers(const char* name, uint32_t C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "the member must belong to the registered class or a base");
+        FieldInfo& info = type_.fields.emplace_back();
+        info.name = name;
+        info.kind = "list of layer names";
+        info.read = [member](const FieldInfo& f, Component& c, const JsonCursor& at, LoadContext& ctx) {
+            return fieldcodec::readLayerMask(f, at, static_cast<T&>(c).*member, ctx);
+        };
+        info.write = [member](const FieldInfo&, const Component& c) {
+            return fieldcodec::writeLayerMask(static_cast<const T&>(c).*member);
+        };
+        return FieldOptions<uint32_t>(info);
+    }
     // Same as field(); reads better for references and event hooks.
     template <class V, class C> FieldOptions<V> ref(const char* name, V C::*member) { return field(name, member); }
     template <class C> FieldOptions<EventHook> hook(const char* name, EventHook C::*member) { return field(name, member); }
