@@ -160,10 +160,13 @@ TEST_F(LevelLife, OnlyThePlayingStateCanEnd) {
 TEST_F(LevelLife, ReloadAfterVictoryOpensTheNextLevel) {
     level->StartPlaying();
     level->Finish();
+    const engine::Ref<Level> before(level);
     level->Reload();
     run->f.frame();
     ASSERT_NE(Level::current(), nullptr);
-    EXPECT_NE(Level::current(), level);
+    // By reference, not address: the new level may well reuse the old one's memory.
+    EXPECT_FALSE(before) << "the old level is gone";
+    EXPECT_NE(Level::current(), before.get());
     EXPECT_EQ(Level::current()->number, 8);
     EXPECT_EQ(run->f.world.activeSceneIndex(), 8);
 }
