@@ -23,12 +23,13 @@ engine::Ref<AreaIndicator> AreaIndicator::_main;
 
 AreaIndicator* AreaIndicator::main() { return _main.get(); }
 
-float AreaIndicator::Margin(int level) { return std::max(0.6f - 0.05f * float(level), 0.1f); }
+int AreaIndicator::MarginTwentieths(int level) { return level >= 10 ? 2 : std::max(12 - level, 2); }
 
 void AreaIndicator::onCreate() { _main = this; }
 
 void AreaIndicator::onStart() {
-    diff = Margin(Loader::Level());
+    margin_ = MarginTwentieths(Loader::Level());
+    diff = float(margin_) / 20.0f;
     if (auto* r = getComponent<engine::RectTransform>()) width = r->sizeDelta.x;
     total = blueArea + redArea;
     Ease();

@@ -23,10 +23,13 @@ public:
     float total = 0.0f;
     float diff = 0.55f;
 
-    static float Margin(int level);
+    // In twentieths, so that the thresholds are the nearest floats to 0.275, 0.725, ... and
+    // a share of exactly 0.275 meets its threshold.
+    static int MarginTwentieths(int level);
+    static float Margin(int level) { return float(MarginTwentieths(level)) / 20.0f; }
     // Blue shares at or below this fail the level; at or above FinishShare finish it.
-    float FailShare() const { return diff * 0.5f; }
-    float FinishShare() const { return 1.0f - diff * 0.5f; }
+    float FailShare() const { return float(margin_) / 40.0f; }
+    float FinishShare() const { return float(40 - margin_) / 40.0f; }
 
 protected:
     void onCreate() override;
@@ -35,6 +38,7 @@ protected:
 
 private:
     void Ease();
+    int margin_ = 11;
     static engine::Ref<AreaIndicator> _main;
 };
 
