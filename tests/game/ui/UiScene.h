@@ -16,7 +16,7 @@
 namespace uitest {
 
 struct UiScene : kingtest::KingdomScene {
-    UiScene() {
+    explicit UiScene(std::vector<glm::vec3> rivalLand = kingtest::rect(5, -2, 9, 2)) : KingdomScene(std::move(rivalLand)) {
         engine::InputState::global().clear();
         engine::InputState::global().setScreenSize(1080, 1920);
         engine::World::BuildScope build(world);
