@@ -21,7 +21,7 @@ void CanvasDrawList::circle(glm::vec2 min, glm::vec2 max, glm::vec4 color) {
     i.color = color;
 }
 
-void CanvasDrawList::text(glm::vec2 topLeft, float fontSize, bool bold, glm::vec4 color, std::string line) {
+void CanvasDrawList::text(glm::vec2 topLeft, float fontSize, bool bold, glm::vec4 color, std::string line, bool outline) {
     if (color.a <= 0.0f || fontSize < 1.0f || line.empty()) return;
     Item& i = items.emplace_back();
     i.kind = Kind::Text;
@@ -30,13 +30,14 @@ void CanvasDrawList::text(glm::vec2 topLeft, float fontSize, bool bold, glm::vec
     i.color = color;
     i.fontSize = fontSize;
     i.bold = bold;
+    i.outline = outline;
     i.text = std::move(line);
 }
 
 std::vector<std::string> CanvasDrawList::texts() const {
     std::vector<std::string> out;
     for (const Item& i : items)
-        if (i.kind == Kind::Text) out.push_back(i.text);
+        if (i.kind == Kind::Text && !i.outline) out.push_back(i.text);
     return out;
 }
 

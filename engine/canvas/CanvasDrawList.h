@@ -19,6 +19,7 @@ public:
         float radius = 0.0f;             // rounded corners of a rect, in pixels
         float fontSize = 0.0f;           // text: pixel height
         bool bold = false;
+        bool outline = false;            // text: one of the copies that draw its outline
         std::string text;                // one line, UTF-8
     };
 
@@ -26,8 +27,8 @@ public:
 
     void rect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float radius);
     void circle(glm::vec2 min, glm::vec2 max, glm::vec4 color);
-    void text(glm::vec2 topLeft, float fontSize, bool bold, glm::vec4 color, std::string line);
-    // The texts drawn, in order (for tests and tools).
+    void text(glm::vec2 topLeft, float fontSize, bool bold, glm::vec4 color, std::string line, bool outline = false);
+    // The texts drawn, in order, outline copies left out (for tests and tools).
     std::vector<std::string> texts() const;
 };
 

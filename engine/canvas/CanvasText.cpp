@@ -72,7 +72,7 @@ void CanvasText::paint(const Placement& where, CanvasDrawList& out) const {
             oc.a *= color.a;
             for (const glm::vec2 d : {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1), glm::vec2(-0.7f, -0.7f),
                                       glm::vec2(0.7f, -0.7f), glm::vec2(-0.7f, 0.7f), glm::vec2(0.7f, 0.7f)})
-                out.text({x + d.x * o, top + d.y * o}, size, bold, oc, line);
+                out.text({x + d.x * o, top + d.y * o}, size, bold, oc, line, true);
         }
         out.text({x, top}, size, bold, color, line);
         top -= size;
