@@ -32,6 +32,9 @@ float HealthBar::Ratio() const {
 
 void HealthBar::Refresh() {
     if (!rectTransform) rectTransform = getComponent<engine::RectTransform>();
+    // A bar placed inside a unit's template shows that unit unless told otherwise.
+    if (!unit)
+        if (engine::SceneObject* p = object().parent()) unit = p->getComponentInParent<Unit>();
     if (rectTransform && unit) rectTransform->sizeDelta = SizeFor(unit->maxHealth);
     if (fill) fill->fillAmount = Ratio();
 }

@@ -19,7 +19,7 @@ class Unit;
 class HealthBar : public engine::Component {
     ENGINE_COMPONENT(HealthBar)
 public:
-    engine::Ref<Unit> unit;
+    engine::Ref<Unit> unit;  // when not set, the nearest unit above the bar
     engine::Ref<engine::CanvasImage> fill;
     engine::Ref<engine::RectTransform> rectTransform;  // its own
 

@@ -124,6 +124,13 @@ TEST(HealthBar, FollowsItsUnitAndShowsOnlyWhilePlaying) {
     s.idle(1);
     EXPECT_NEAR(bar->fill->fillAmount, 100.0f / 403.43f, 1e-5f);
 
+    // A bar placed inside a unit without a unit of its own shows the unit above it.
+    engine::SceneObject* overRival = s.world.createObject("Rival Bar", &s.rival.king->object());
+    overRival->addComponent<engine::RectTransform>();
+    auto* rivalBar = overRival->addComponent<game::HealthBar>();
+    s.idle(1);
+    EXPECT_EQ(rivalBar->unit.get(), s.rival.king);
+
     s.play();
     EXPECT_TRUE(barObject->activeSelf());
     s.level->Finish();
