@@ -8,6 +8,7 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/VerticalLayoutGroup.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/World.h"
 
 namespace {
@@ -155,6 +156,37 @@ TEST(CanvasLayout, PaintingDrawsActiveShapesInSiblingOrderWithTheirFill) {
     list.items.clear();
     w.canvas->paint(list, {1080, 1920}, nullptr);
     EXPECT_EQ(list.items[0].kind, engine::CanvasDrawList::Kind::Circle) << "sibling order is drawing order";
+}
+
+} // namespace
+
+namespace {
+
+TEST(CanvasLayout, AWorldSpaceCanvasFacesTheCameraAtItsObjectsPlace) {
+    engine::World world;
+    engine::SceneObject* eye = world.createObject("Camera");
+    auto* camera = eye->addComponent<engine::Camera>();
+    eye->transform().setPosition({0, 0, -10});  // looking along +Z at the origin
+    engine::SceneObject* holder = world.createObject("Bar");
+    holder->transform().setPosition({0, 0, 0});
+    auto* canvas = holder->addComponent<engine::Canvas>();
+    canvas->worldSpace = true;
+    holder->addComponent<engine::RectTransform>()->sizeDelta = {2.0f, 0.5f};
+    holder->addComponent<engine::CanvasImage>();
+
+    engine::CanvasDrawList list;
+    canvas->paint(list, {1080, 1920}, camera);
+    ASSERT_EQ(list.items.size(), 1u);
+    const glm::vec2 centre = (list.items[0].min + list.items[0].max) * 0.5f;
+    EXPECT_NEAR(centre.x, 540.0f, 0.5f);
+    EXPECT_NEAR(centre.y, 960.0f, 0.5f);
+    const glm::vec2 size = list.items[0].max - list.items[0].min;
+    EXPECT_NEAR(size.x / size.y, 4.0f, 1e-3f) << "world units keep their proportions";
+
+    eye->transform().setPosition({0, 0, 10});  // the canvas is behind this camera now
+    list.items.clear();
+    canvas->paint(list, {1080, 1920}, camera);
+    EXPECT_TRUE(list.items.empty());
 }
 
 } // namespace
