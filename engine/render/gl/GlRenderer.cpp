@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/canvas/Canvas.h"
 #include "engine/render/gl/GlCanvasPass.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/World.h"
@@ -227,6 +228,8 @@ void GlRenderer::render(World& world, int width, int height) {
 }
 
 void GlRenderer::canvasPass(World& world, int width, int height) {
+    // The fonts are baked on first use: a world without an interface never pays for them.
+    if (!canvas_ && !world.findComponent<Canvas>()) return;
     if (!canvas_ && !canvasFailed_) {
         std::string error;
         canvas_ = GlCanvasPass::create(error);
