@@ -1,6 +1,7 @@
 #include "engine/canvas/CanvasGraphic.h"
 
 #include "engine/canvas/RectTransform.h"
+#include "engine/runtime/SceneObject.h"
 
 namespace engine {
 

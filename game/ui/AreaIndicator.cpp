@@ -5,6 +5,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/canvas/CanvasImage.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/runtime/SceneObject.h"
 #include "game/flow/Level.h"
 #include "game/flow/Loader.h"
 

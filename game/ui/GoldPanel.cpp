@@ -6,6 +6,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/canvas/CanvasText.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/runtime/SceneObject.h"
 #include "engine/canvas/TextFormat.h"
 #include "engine/runtime/World.h"
 #include "game/core/MathExtensions.h"

@@ -4,6 +4,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/SceneObject.h"
 
 namespace game {
 

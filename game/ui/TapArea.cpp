@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/runtime/SceneObject.h"
 #include "game/control/MobileInput.h"
 #include "game/core/Task.h"
 #include "game/ui/TapButton.h"
