@@ -12,6 +12,7 @@
 #include "engine/runtime/World.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/flow/Level.h"
+#include "game/flow/LevelPresenter.h"
 #include "game/sim/SimDriver.h"
 
 #ifdef CROWNLAND_HAS_GL
@@ -135,8 +136,10 @@ int PlayCommand::run(const std::vector<std::string>& args) {
             return 2;
         }
         if (options.start && !started) {
+            // Pressed as a finger would press the start control; a level without one starts directly.
             if (game::Level* level = game::Level::current(); level && level->isStarted()) {
-                level->StartPlaying();
+                if (game::LevelPresenter* ui = game::LevelPresenter::active()) ui->StartTapped();
+                else level->StartPlaying();
                 started = true;
             }
         }

@@ -9,6 +9,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/canvas/Canvas.h"
+#include "engine/render/gl/GlCanvasPass.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/World.h"
 
@@ -181,6 +183,7 @@ bool GlRenderer::init(std::string& error) {
 }
 
 GlRenderer::~GlRenderer() {
+    canvas_.reset();
     meshes_.clear();
     for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -221,6 +224,19 @@ bool GlRenderer::ensureShadowTarget() {
 void GlRenderer::render(World& world, int width, int height) {
     collector_.collect(world, float(std::max(width, 1)) / float(std::max(height, 1)), frame_);
     render(frame_, width, height);
+    canvasPass(world, width, height);
+}
+
+void GlRenderer::canvasPass(World& world, int width, int height) {
+    // The fonts are baked on first use: a world without an interface never pays for them.
+    if (!canvas_ && !world.findComponent<Canvas>()) return;
+    if (!canvas_ && !canvasFailed_) {
+        std::string error;
+        canvas_ = GlCanvasPass::create(error);
+        canvasFailed_ = !canvas_;
+        if (canvasFailed_) Log::warning("no interface drawn: " + error);
+    }
+    if (canvas_) canvas_->draw(world, width, height);
 }
 
 void GlRenderer::render(const RenderFrame& frame, int width, int height) {

@@ -24,6 +24,7 @@
 namespace engine {
 
 class World;
+class GlCanvasPass;
 
 class GlRenderer {
 public:
@@ -33,7 +34,8 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // One picture of `world` into the framebuffer bound now (width x height pixels).
+    // One picture of `world` into the framebuffer bound now (width x height pixels), its
+    // canvases drawn over it.
     void render(World& world, int width, int height);
     // The same from an already gathered frame.
     void render(const RenderFrame& frame, int width, int height);
@@ -53,6 +55,8 @@ private:
     bool ensureShadowTarget();
     void shadowPass(const RenderFrame& frame);
     void cameraPass(const RenderFrame& frame);
+    // The world's interface over the picture (GlCanvasPass, made on first use).
+    void canvasPass(World& world, int width, int height);
     // Sorts `order` (indices into items) so equal (mesh, sub-mesh, material) are adjacent,
     // fills instances_ and uploads them; returns the runs as (first index in order, count).
     void buildBatches(const std::vector<DrawItem>& items, std::vector<uint32_t>& order, bool byMaterial,
@@ -63,6 +67,8 @@ private:
     unsigned textureFor(const Material& material);
 
     RenderCollector collector_;
+    std::unique_ptr<GlCanvasPass> canvas_;
+    bool canvasFailed_ = false;
     RenderFrame frame_;
     RenderStats stats_;
     GlMeshCache meshes_;

@@ -1,0 +1,25 @@
+#pragma once
+// A kingdom's flag in the ranking: its symbol and a patch of its colour.
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Ref.h"
+
+namespace engine {
+class CanvasImage;
+class CanvasText;
+} // namespace engine
+
+namespace game {
+
+class Kingdom;
+
+class Flag : public engine::Component {
+    ENGINE_COMPONENT(Flag)
+public:
+    // The symbol is shown as text until the canvas draws sprites.
+    engine::Ref<engine::CanvasText> symbol;
+    engine::Ref<engine::CanvasImage> color;
+
+    void Show(const Kingdom& k);
+};
+
+} // namespace game

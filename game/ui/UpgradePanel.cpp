@@ -1,0 +1,69 @@
+#include "game/ui/UpgradePanel.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/canvas/CanvasText.h"
+#include "engine/runtime/SceneObject.h"
+#include "engine/runtime/World.h"
+#include "game/core/Channel.h"
+#include "game/core/MathExtensions.h"
+#include "game/progression/Me.h"
+#include "game/progression/Upgrades.h"
+#include "game/ui/TapButton.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(UpgradePanel, [](engine::FieldTable<UpgradePanel>& t) {
+    t.ref("header", &UpgradePanel::header);
+    t.ref("levelLabel", &UpgradePanel::levelLabel);
+    t.ref("button", &UpgradePanel::button);
+    t.action("OnButtonPress", &UpgradePanel::OnButtonPress);
+    t.action("Remove", &UpgradePanel::Remove);
+});
+
+int32_t UpgradePanel::Cost(int32_t level) {
+    const float steps = std::log(float(level) + 1.0f) * float(level) * 1.5f;
+    if (!std::isfinite(steps) || steps < 0.0f || steps > float(INT32_MAX / 50)) return INT32_MAX;
+    return MathExtensions::Round(steps) * 50;
+}
+
+void UpgradePanel::Setup(Unit::Type t, int32_t l) {
+    type = t;
+    level = l;
+    Channel::Subscribe("Me.Gold", Response::Of(this, &UpgradePanel::UpdateButton));
+    if (header) header->text = Upgrades::TypeName(t);
+    pressed = false;
+    Refresh();
+}
+
+void UpgradePanel::Refresh() {
+    if (levelLabel) levelLabel->text = "Level " + std::to_string(level);
+    cost = Cost(level);
+    if (button) button->text(std::to_string(cost));
+    UpdateButton();
+}
+
+void UpgradePanel::UpdateButton(engine::Component*) {
+    Me* me = Me::me();
+    if (button) button->setEnabled(!pressed && me && me->gold() >= cost);
+}
+
+void UpgradePanel::OnButtonPress() {
+    Me* me = Me::me();
+    if (me && !pressed && me->Spend(cost)) {
+        if (level < INT32_MAX) ++level;
+        if (me->upgrades) me->upgrades->Set(type, level);
+        pressed = true;
+    }
+    Refresh();
+}
+
+void UpgradePanel::Remove() {
+    Channel::Unsubscribe("Me.Gold", Response::Of(this, &UpgradePanel::UpdateButton));
+    world().destroy(&object());
+}
+
+} // namespace game
