@@ -161,9 +161,12 @@ TEST_F(LevelLife, ReloadAfterVictoryOpensTheNextLevel) {
     level->StartPlaying();
     level->Finish();
     level->Reload();
+    // By reference, not address: the next level may be built where the last one was freed.
+    const engine::Ref<Level> last = level;
     run->f.frame();
     ASSERT_NE(Level::current(), nullptr);
-    EXPECT_NE(Level::current(), level);
+    EXPECT_FALSE(last) << "the finished level's scene is gone";
+    EXPECT_NE(Level::current(), last.get());
     EXPECT_EQ(Level::current()->number, 8);
     EXPECT_EQ(run->f.world.activeSceneIndex(), 8);
 }
