@@ -74,8 +74,10 @@ TEST_F(SeaTransportScenario, AKingWalkingIntoTheSeaBecomesABoatAndAKingAgainBack
     // West from the player's land at (-6, -5) to past the island's shore near x = -14, and back.
     boot(R"({"steps": [{"start": true}, {"wait": 1}, {"steer": [-1, 0], "seconds": 4},
         {"wait": 0.5}, {"steer": [1, 0], "seconds": 4}, {"wait": 1}]})");
-    ASSERT_TRUE(frames(30));
+    ASSERT_TRUE(frames(1));
     ASSERT_TRUE(sea->onLand()) << "it stands on land from its first frame";
+    ASSERT_TRUE(frames(30));
+    EXPECT_TRUE(sea->onLand());
     EXPECT_EQ(ship(), 0.0f);
     EXPECT_EQ(human(), 1.0f);
     EXPECT_FALSE(sailing());
