@@ -160,13 +160,11 @@ TEST_F(LevelLife, OnlyThePlayingStateCanEnd) {
 TEST_F(LevelLife, ReloadAfterVictoryOpensTheNextLevel) {
     level->StartPlaying();
     level->Finish();
+    const engine::Ref<Level> old = level;  // checked: the new level may reuse the old one's memory
     level->Reload();
-    // By reference, not address: the next level may be built where the last one was freed.
-    const engine::Ref<Level> last = level;
     run->f.frame();
     ASSERT_NE(Level::current(), nullptr);
-    EXPECT_FALSE(last) << "the finished level's scene is gone";
-    EXPECT_NE(Level::current(), last.get());
+    EXPECT_FALSE(old);
     EXPECT_EQ(Level::current()->number, 8);
     EXPECT_EQ(run->f.world.activeSceneIndex(), 8);
 }
