@@ -64,11 +64,9 @@ TEST(RealtimeEnvironmentMapper, OneFacePerFrameGoesRoundTheFacesInOrder) {
     MirrorWorld m(true);
     m.frame();
     // Before the first frame all six; then the frame count picks the face.
+    const size_t firstFace = m.world.time().frameCount % 6;
     std::array<uint32_t, 6> last = m.requests();
-    const uint64_t first = m.world.time().frameCount;
-    for (uint32_t& n : last) n -= (&n - last.data()) == static_cast<long>(first % 6) ? 2u : 1u;
-    for (uint32_t n : last) EXPECT_EQ(n, 0u);
-    last = m.requests();
+    for (size_t f = 0; f < 6; ++f) EXPECT_EQ(last[f], f == firstFace ? 2u : 1u);
     for (int i = 0; i < 12; ++i) {
         m.frame();
         const auto now = m.requests();
