@@ -58,4 +58,17 @@ Camera::Ray Camera::screenPointToRay(const glm::vec2& pixel, int width, int heig
     return {glm::vec3(nearPoint), glm::normalize(glm::vec3(farPoint - nearPoint))};
 }
 
+bool Camera::renderToCubemap(RenderTexture* target, int faceMask) const {
+    faceMask &= RenderTexture::kAllFaces;
+    if (!target || target->dimension != RenderTexture::Dimension::Cube || faceMask == 0) return false;
+    target->pendingFaces |= faceMask;
+    target->capturePosition = transform().position();
+    target->captureNear = nearClipPlane;
+    target->captureFar = farClipPlane;
+    target->captureClearColor = backgroundColor;
+    for (int face = 0; face < RenderTexture::kFaceCount; ++face)
+        if (faceMask & (1 << face)) ++target->faceRequests[static_cast<size_t>(face)];
+    return true;
+}
+
 } // namespace engine

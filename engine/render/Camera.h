@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/RenderTexture.h"
 #include "engine/runtime/Component.h"
 
 namespace engine {
@@ -41,6 +42,12 @@ public:
     };
     // The ray from the near plane through a screen pixel (origin bottom left).
     Ray screenPointToRay(const glm::vec2& pixel, int width, int height) const;
+
+    // Asks for the faces of a cube target picked by `faceMask` (RenderTexture's face bits) to
+    // be drawn from this camera's position with its clip planes and clear colour, enabled or
+    // not: a disabled camera draws only on request. False, asking nothing, when the target
+    // is missing or not a cube, or the mask picks no face.
+    bool renderToCubemap(RenderTexture* target, int faceMask) const;
 };
 
 } // namespace engine

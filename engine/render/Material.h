@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec4.hpp>
+
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -23,6 +26,22 @@ struct Material {
     TexturePtr mainTexture;
     bool transparent = false;
     bool unlit = false;
+    // Off-screen pictures by the name the shader knows them ("_Cube": a reflection cube).
+    std::vector<std::pair<std::string, RenderTexturePtr>> renderTextures;
+
+    void setTexture(const std::string& slot, RenderTexturePtr texture) {
+        for (auto& [name, t] : renderTextures)
+            if (name == slot) {
+                t = std::move(texture);
+                return;
+            }
+        renderTextures.emplace_back(slot, std::move(texture));
+    }
+    RenderTexturePtr getTexture(const std::string& slot) const {
+        for (const auto& [name, t] : renderTextures)
+            if (name == slot) return t;
+        return nullptr;
+    }
 };
 using MaterialPtr = std::shared_ptr<Material>;
 
