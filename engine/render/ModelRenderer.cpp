@@ -18,7 +18,10 @@ ENGINE_REGISTER_COMPONENT(ModelRenderer, [](FieldTable<ModelRenderer>& t) {
     t.field("castShadows", &ModelRenderer::castShadows);
 });
 
-void ModelRenderer::onCreate() { build(); }
+// Code that adds the component names the model afterwards and builds then.
+void ModelRenderer::onCreate() {
+    if (!model.empty()) build();
+}
 
 bool ModelRenderer::build() {
     std::string problem;
