@@ -11,6 +11,7 @@
 #include "engine/render/ModelLibrary.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/PngWriter.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
 
@@ -61,6 +62,12 @@ TEST(ModelPicture, EveryModelIsDrawnAndTeamPartsTakeTheKingdomColour) {
         ASSERT_TRUE(model->build()) << name;
         model->setTeamMaterial(team);
         shown.push_back(model);
+        if (name == "booster") {  // as the game shows it: its multiplier above it
+            auto* label = o->addComponent<TextLabel>();
+            label->text = "x2";
+            label->size = 0.8f;
+            label->offset = {0.0f, 1.5f, 0.0f};
+        }
     }
     world.tick(1.0f / 60.0f);
 
