@@ -160,10 +160,12 @@ TEST_F(LevelLife, OnlyThePlayingStateCanEnd) {
 TEST_F(LevelLife, ReloadAfterVictoryOpensTheNextLevel) {
     level->StartPlaying();
     level->Finish();
+    // A generation-checked reference: the new level may well reuse the old one's address.
+    const engine::Ref<Level> old(level);
     level->Reload();
     run->f.frame();
     ASSERT_NE(Level::current(), nullptr);
-    EXPECT_NE(Level::current(), level);
+    EXPECT_FALSE(old) << "the old level is gone";
     EXPECT_EQ(Level::current()->number, 8);
     EXPECT_EQ(run->f.world.activeSceneIndex(), 8);
 }
