@@ -102,7 +102,9 @@ TEST(ModelPicture, EveryModelIsDrawnAndTeamPartsTakeTheKingdomColour) {
                 if (std::abs(int(p[0]) - int(0.62f * 255 * 1.0f)) > 40 || p[1] < 150) ++changed;
             }
         EXPECT_GT(changed, 20) << "the model is not drawn";
-        if (model->built()->joints.front().hasTeamParts) EXPECT_GT(magenta, 10) << "no team colour";
+        if (model->built()->joints.front().hasTeamParts) {
+            EXPECT_GT(magenta, 10) << "no team colour";
+        }
     }
 }
 
