@@ -123,7 +123,8 @@ const MeshPtr& ParticleSystem::mesh() {
     m.subMeshes.resize(1);
     m.vertices.reserve(particles_.size() * 6);
     for (const Particle& p : particles_) {
-        const float shrink = 1.0f - p.age / std::max(p.lifetime, 1e-4f);
+        // Shrinks to a third as it dies: sparks fade out by size.
+        const float shrink = 1.0f - 0.67f * p.age / std::max(p.lifetime, 1e-4f);
         PrimitiveMesh::diamond(m, 0, glm::translate(glm::mat4(1.0f), p.position), 0.5f * p.size * shrink);
     }
     m.recalculateBounds();
