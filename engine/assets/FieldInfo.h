@@ -21,6 +21,9 @@ struct FieldInfo {
     bool isRequired = false;        // must be given in the data
     std::optional<double> min, max; // for numbers, each number of a vector, each list item
     std::vector<std::pair<std::string, long long>> enumNames;
+    // A further test of a value read well (e.g. that a named model exists): the problem's
+    // words, or empty when the value will do. Gets the member's address.
+    std::function<std::string(const void*)> check;
 
     // Reads `value` into the field of `component`; false (with the problem reported) if bad.
     std::function<bool(const FieldInfo&, Component&, const JsonCursor&, LoadContext&)> read;

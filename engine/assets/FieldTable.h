@@ -45,6 +45,11 @@ public:
         info_.isRequired = true;
         return *this;
     }
+    // A test beyond type and range: `test` returns what is wrong with a value, or empty.
+    template <class Test> FieldOptions& check(Test test) {
+        info_.check = [test](const void* value) { return std::string(test(*static_cast<const V*>(value))); };
+        return *this;
+    }
     // Names of an enum's values as the data writes them.
     FieldOptions& names(std::initializer_list<std::pair<const char*, Enum>> table) {
         info_.enumNames.clear();
@@ -69,7 +74,16 @@ public:
         info.name = name;
         info.kind = fieldcodec::kindOf<V>();
         info.read = [member](const FieldInfo& f, Component& c, const JsonCursor& at, LoadContext& ctx) {
-            return fieldcodec::read<V>(f, at, static_cast<T&>(c).*member, ctx);
+            V& value = static_cast<T&>(c).*member;
+            if (!fieldcodec::read<V>(f, at, value, ctx)) return false;
+            if (f.check) {
+                const std::string problem = f.check(&value);
+                if (!problem.empty()) {
+                    ctx.problem(at, problem);
+                    return false;
+                }
+            }
+            return true;
         };
         info.write = [member](const FieldInfo& f, const Component& c) {
             return fieldcodec::write<V>(f, static_cast<const T&>(c).*member);

@@ -5,6 +5,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/runtime/SceneObject.h"
+#include "engine/runtime/Transform.h"
 #include "engine/runtime/World.h"
 
 namespace engine {
@@ -15,7 +16,16 @@ ENGINE_REGISTER_COMPONENT(Camera, [](FieldTable<Camera>& t) {
     t.field("farClipPlane", &Camera::farClipPlane).range(0.01, 1e7);
     t.field("backgroundColor", &Camera::backgroundColor).range(0, 1);
     t.field("depthTexture", &Camera::depthTexture);
+    t.field("cubemapSize", &Camera::cubemapSize).range(1, 4096);
 });
+
+glm::quat Camera::cubeFaceRotation(int face) {
+    // OpenGL's cube map convention: the four side faces have -Y up, +Y has +Z up, -Y has -Z up.
+    static const glm::vec3 forward[CubeFaces] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const glm::vec3 up[CubeFaces] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+    const int f = face < 0 ? 0 : face >= CubeFaces ? CubeFaces - 1 : face;
+    return lookRotation(forward[f], up[f]);
+}
 
 Camera* Camera::main(const World& world) {
     Camera* first = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 // A perspective camera on an object: it looks along the object's +Z with +Y up and +X to the
 // right of the picture. The renderer draws the world through the main camera.
+#include <utility>
+
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -22,6 +25,22 @@ public:
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  // clear colour
     // Asks the renderer to keep this camera's depth for effects that sample it.
     bool depthTexture = false;
+    // Edge in pixels of the cube map faces this camera renders on request.
+    int cubemapSize = 128;
+
+    // Cube map faces in the standard order: +X, -X, +Y, -Y, +Z, -Z for bits 0 to 5.
+    static constexpr int CubeFaces = 6;
+    static constexpr int AllCubeFaces = 63;
+    // Asks for the faces in `faceMask` to be rendered from this camera's position (a
+    // reflection probe renders on request only). The back end that draws cube maps takes the
+    // request with takeCubemapRequest(); without one, requests only add up.
+    void renderToCubemap(int faceMask) { cubemapRequest_ |= faceMask & AllCubeFaces; ++cubemapRequests_; }
+    int takeCubemapRequest() { return std::exchange(cubemapRequest_, 0); }
+    int pendingCubemapFaces() const { return cubemapRequest_; }
+    int cubemapRequests() const { return cubemapRequests_; }  // calls so far
+    // Where face `face` looks from the camera's position (its +Z) and its up, as a rotation;
+    // with a 90-degree field of view and a square picture, the six cover every direction.
+    static glm::quat cubeFaceRotation(int face);
 
     // The first enabled camera tagged "MainCamera", else the first enabled camera, else null.
     static Camera* main(const World& world);
@@ -48,6 +67,9 @@ public:
     // not: a disabled camera draws only on request. False, asking nothing, when the target
     // is missing or not a cube, or the mask picks no face.
     bool renderToCubemap(RenderTexture* target, int faceMask) const;
+private:
+    int cubemapRequest_ = 0;
+    int cubemapRequests_ = 0;
 };
 
 } // namespace engine

@@ -2,7 +2,11 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
+#include "engine/render/LineRendererProvider.h"
 #include "engine/render/MeshRendererProvider.h"
+#include "engine/render/ParticleSystemProvider.h"
+#include "engine/render/TextLabelProvider.h"
+#include "engine/render/TrailRendererProvider.h"
 #include "engine/runtime/Transform.h"
 #include "engine/runtime/World.h"
 
@@ -10,6 +14,10 @@ namespace engine {
 
 RenderCollector::RenderCollector() {
     providers_.push_back(std::make_unique<MeshRendererProvider>());
+    providers_.push_back(std::make_unique<LineRendererProvider>());
+    providers_.push_back(std::make_unique<TrailRendererProvider>());
+    providers_.push_back(std::make_unique<ParticleSystemProvider>());
+    providers_.push_back(std::make_unique<TextLabelProvider>());
 }
 
 void RenderCollector::addProvider(std::unique_ptr<DrawItemProvider> provider) {
@@ -29,6 +37,8 @@ void RenderCollector::collect(World& world, float aspect, RenderFrame& frame) {
     view.frustum = Frustum(view.viewProjection);
     view.position = camera->transform().position();
     view.forward = camera->transform().forward();
+    view.right = camera->transform().right();
+    view.up = camera->transform().up();
     view.fieldOfView = camera->fieldOfView;
     view.aspect = aspect;
     view.nearClip = camera->nearClipPlane;

@@ -15,6 +15,8 @@ struct RenderView {
     Frustum frustum;
     glm::vec3 position{0.0f};
     glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    glm::vec3 right{1.0f, 0.0f, 0.0f};  // the picture's right, in the world
+    glm::vec3 up{0.0f, 1.0f, 0.0f};     // the picture's up, in the world
     float fieldOfView = 60.0f;   // vertical, degrees
     float aspect = 1.0f;         // width / height
     float nearClip = 0.3f;

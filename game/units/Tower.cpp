@@ -133,7 +133,7 @@ void Tower::Smoke(float rate) {
     b.minCount = rate * 30.0f;
     b.maxCount = rate * 50.0f;
     b.cycleCount = static_cast<int>(std::nearbyint(rate * 2.0f)) + 1;
-    b.repeatInterval = 0.15f;
+    b.interval = 0.15f;
     s->play();
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/render/Camera.h"
 
+#include <glm/geometric.hpp>
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/runtime/World.h"
@@ -65,6 +67,30 @@ TEST(CameraTest, CameraAndSunAreLevelData) {
         EXPECT_GE(type->fields.size(), 5u) << name;
     }
     EXPECT_EQ(DirectionalLight::main(World()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraTest, CubeFacesLookAlongTheSixAxesAndRequestsAddUpUntilTaken) {
+    const glm::vec3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < Camera::CubeFaces; ++face) {
+        SCOPED_TRACE(face);
+        const glm::quat q = Camera::cubeFaceRotation(face);
+        const glm::vec3 forward = q * glm::vec3(0, 0, 1), up = q * glm::vec3(0, 1, 0);
+        EXPECT_NEAR(glm::distance(forward, axes[face]), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::dot(up, forward), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(up), 1.0f, 1e-5f);
+    }
+    World world;
+    Camera* probe = addCamera(world, "CubemapCamera");
+    probe->renderToCubemap(1 << 2);
+    probe->renderToCubemap(1 << 5 | 1 << 2 | 1 << 9);  // bits past the six faces mean nothing
+    EXPECT_EQ(probe->pendingCubemapFaces(), 1 << 2 | 1 << 5);
+    EXPECT_EQ(probe->cubemapRequests(), 2);
+    EXPECT_EQ(probe->takeCubemapRequest(), 1 << 2 | 1 << 5);
+    EXPECT_EQ(probe->pendingCubemapFaces(), 0);
 }
 
 }  // namespace

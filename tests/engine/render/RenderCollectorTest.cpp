@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/RenderCollector.h"
+#include "engine/render/VisibilitySystem.h"
 #include "RenderTestScene.h"
 
 using namespace engine;
@@ -61,6 +62,39 @@ TEST(RenderCollectorTest, OneItemPerSubMeshWithTheLastMaterialRepeating) {
     EXPECT_EQ(frame.items[2].material, b);
     EXPECT_EQ(frame.items[2].subMesh, 2);
     EXPECT_FALSE(off->isVisible);
+}
+
+}  // namespace
+
+namespace {
+
+// The windowless on-screen test agrees with what the renderer's own pass marks.
+TEST(RenderCollectorTest, TheWindowlessOnScreenTestMarksWhatTheRendererWould) {
+    World world;
+    addCameraAndSun(world);
+    auto box = makeBox();
+    auto red = makeMaterial({1, 0, 0, 1});
+    std::vector<MeshRenderer*> renderers{
+        addMeshObject(world, "Ahead", box, red, {0, 0, 0}), addMeshObject(world, "Behind", box, red, {0, 0, -20}),
+        addMeshObject(world, "FarRight", box, red, {40, 0, 0}), addMeshObject(world, "Edge", makeBox({10, 2, 2}), red, {5, 0, 0}),
+        addMeshObject(world, "Off", box, red, {0, 0, 0})};
+    renderers.back()->setEnabled(false);
+
+    RenderCollector collector;
+    RenderFrame frame;
+    collector.collect(world, 9.0f / 16.0f, frame);
+    std::vector<bool> drawn;
+    for (MeshRenderer* r : renderers) drawn.push_back(r->isVisible);
+    for (MeshRenderer* r : renderers) r->isVisible = !r->isVisible;  // stale the other way
+
+    auto& system = world.addSystem<VisibilitySystem>(9.0f / 16.0f);
+    world.tick(1.0f / 60.0f);
+    for (size_t i = 0; i < renderers.size(); ++i) EXPECT_EQ(renderers[i]->isVisible, drawn[i]) << renderers[i]->object().name();
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false, false, true, false}));
+
+    world.find("Camera")->getComponent<Camera>()->setEnabled(false);
+    system.lateUpdate(world);
+    for (MeshRenderer* r : renderers) EXPECT_FALSE(r->isVisible) << "no camera sees nothing";
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(Buildings, SmokeBurstsFollowTheRate) {
         EXPECT_FLOAT_EQ(s.min, c.smoke.min) << c.rate;
         EXPECT_FLOAT_EQ(s.max, c.smoke.max) << c.rate;
         EXPECT_EQ(s.bursts, c.smoke.bursts) << c.rate;
-        EXPECT_FLOAT_EQ(t->smoke->bursts.front().repeatInterval, 0.15f);
+        EXPECT_FLOAT_EQ(t->smoke->bursts.front().interval, 0.15f);
         EXPECT_GT(t->smoke->playCount(), plays);
     }
 }

@@ -1,0 +1,58 @@
+#include "engine/render/ModelLibrary.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/LoadReport.h"
+
+namespace engine {
+
+ModelLibrary& ModelLibrary::instance() {
+    static ModelLibrary library;
+    return library;
+}
+
+void ModelLibrary::setRoot(std::filesystem::path root) {
+    if (root == root_) return;
+    root_ = std::move(root);
+    cache_.clear();
+}
+
+std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, std::string* problem) {
+    auto it = cache_.find(name);
+    if (it == cache_.end()) {
+        Entry entry;
+        const std::string file = "models/" + std::string(name) + ".json";
+        std::ifstream in(root_ / (std::string(name) + ".json"), std::ios::binary);
+        if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || !in) {
+            entry.problem = "no model \"" + std::string(name) + "\" (no " + file + ")";
+        } else {
+            std::stringstream text;
+            text << in.rdbuf();
+            LoadReport report;
+            entry.model = Model::parse(text.str(), file, report);
+            if (entry.model) {
+                auto named = std::const_pointer_cast<Model>(entry.model);
+                named->name = std::string(name);
+            } else {
+                entry.problem = "model \"" + std::string(name) + "\" has problems:\n" + report.text();
+                while (!entry.problem.empty() && entry.problem.back() == '\n') entry.problem.pop_back();
+            }
+        }
+        it = cache_.emplace(std::string(name), std::move(entry)).first;
+    }
+    if (problem) *problem = it->second.problem;
+    return it->second.model;
+}
+
+std::vector<std::string> ModelLibrary::names() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root_, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") out.push_back(entry.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/render/ModelRenderer.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/render/MeshHolder.h"
+#include "engine/render/ModelLibrary.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/SceneObject.h"
+#include "engine/runtime/World.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(ModelRenderer, [](FieldTable<ModelRenderer>& t) {
+    t.field("model", &ModelRenderer::model).required().check([](const std::string& name) {
+        std::string problem;
+        ModelLibrary::instance().get(name, &problem);
+        return problem;
+    });
+    t.field("castShadows", &ModelRenderer::castShadows);
+});
+
+// Code that adds the component names the model afterwards and builds then.
+void ModelRenderer::onCreate() {
+    if (!model.empty()) build();
+}
+
+bool ModelRenderer::build() {
+    std::string problem;
+    model_ = ModelLibrary::instance().get(model, &problem);
+    renderers_.clear();
+    painted_ = nullptr;
+    if (!model_) {
+        Log::error("[Model] " + object().name() + ": " + problem);
+        return false;
+    }
+    MaterialPtr team;
+    for (size_t i = 0; i < model_->joints.size(); ++i) {
+        const Model::Joint& joint = model_->joints[i];
+        SceneObject* host = &object();
+        if (i > 0) {
+            // A clone of a built model already has its joints.
+            Transform* existing = transform().find(joint.name);
+            host = existing ? &existing->object() : world().createObject(joint.name, &object());
+            host->setLayer(object().layer());
+            host->transform().setLocalPosition(joint.pivot);
+        }
+        MeshHolder* holder = host->getComponent<MeshHolder>();
+        if (!holder) holder = host->addComponent<MeshHolder>();
+        holder->mesh = joint.mesh;
+        MeshRenderer* renderer = host->getComponent<MeshRenderer>();
+        if (!renderer) renderer = host->addComponent<MeshRenderer>();
+        // Paint given before the model was built (the game may set up first) stays.
+        if (i == 0 && !renderer->materials.empty() && renderer->materials.front()) team = renderer->materials.front();
+        renderer->materials = joint.materials;
+        if (team) renderer->materials.front() = team;
+        renderer->castShadows = castShadows;
+        renderers_.emplace_back(renderer);
+    }
+    painted_ = team.get();
+    return true;
+}
+
+std::vector<MeshRenderer*> ModelRenderer::renderers() const {
+    std::vector<MeshRenderer*> out;
+    for (const auto& r : renderers_)
+        if (r) out.push_back(r.get());
+    return out;
+}
+
+std::vector<MeshRenderer*> ModelRenderer::teamRenderers() const {
+    std::vector<MeshRenderer*> out;
+    if (!model_) return out;
+    for (size_t i = 0; i < renderers_.size() && i < model_->joints.size(); ++i)
+        if (renderers_[i] && (i == 0 || model_->joints[i].hasTeamParts)) out.push_back(renderers_[i].get());
+    return out;
+}
+
+void ModelRenderer::setTeamMaterial(const MaterialPtr& material) {
+    for (const auto& r : renderers_)
+        if (r && !r->materials.empty()) r->materials.front() = material;
+    painted_ = material.get();
+}
+
+void ModelRenderer::onLateUpdate() {
+    // Follows a repaint of the root renderer (the game paints the renderer it references).
+    if (renderers_.empty() || !renderers_.front()) return;
+    const MeshRenderer& root = *renderers_.front();
+    if (root.materials.empty() || root.materials.front().get() == painted_) return;
+    setTeamMaterial(root.materials.front());
+}
+
+} // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/render/VisibilitySystem.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/MeshHolder.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+void VisibilitySystem::mark(World& world, float aspect) {
+    const Camera* camera = Camera::main(world);
+    const Frustum frustum = camera ? Frustum(camera->projectionMatrix(aspect) * camera->viewMatrix()) : Frustum();
+    for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
+        renderer->isVisible = false;
+        if (!camera || !renderer->enabled()) continue;
+        const MeshHolder* holder = renderer->getComponent<MeshHolder>();
+        if (!holder || !holder->mesh || holder->mesh->subMeshes.empty()) continue;
+        const Mesh& mesh = *holder->mesh;
+        const glm::mat4 model = renderer->transform().localToWorldMatrix();
+        // Bounds never computed read as a point at the origin: such meshes count as seen,
+        // as the renderer draws them.
+        renderer->isVisible = (mesh.bounds.min == mesh.bounds.max && !mesh.vertices.empty()) ||
+                              frustum.intersects(Frustum::transformBounds(mesh.bounds, model));
+    }
+}
+
+} // namespace engine
