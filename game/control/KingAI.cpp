@@ -113,15 +113,7 @@ void KingAI::onUpdate() {
     behavior = finiteOrZero(SimpleSteer(unit(finiteOrZero(v))));
 
     states.OnUpdate();
-    if (getenv("AI_DEBUG") && world().time().frameCount % 60 == 0) {
-        char b[400];
-        const glm::vec3 p = king->position();
-        snprintf(b, sizeof b, "DBG %s %s pos(%.2f,%.2f) dir(%.2f,%.2f) beh(%.2f,%.2f) react(%.2f,%.2f) kill(%.2f,%.2f) obj=%d mode=%d L=%.2f pat=%.2f",
-                 king->kingdom ? king->kingdom->object().name().c_str() : "?", states.ToString().c_str(), p.x, p.z, direction.x, direction.z,
-                 behavior.x, behavior.z, react.x, react.z, kill.x, kill.z, objective ? (int)objective->size() : -1, (int)king->mode, L, patience);
-        engine::Log::info(b);
-    }
-}
+}}
 
 // ---- States ----------------------------------------------------------------------------
 

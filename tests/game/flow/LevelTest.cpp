@@ -161,9 +161,11 @@ TEST_F(LevelLife, ReloadAfterVictoryOpensTheNextLevel) {
     level->StartPlaying();
     level->Finish();
     level->Reload();
+    // A reference, not the address: the new level may be built where the old one was.
+    const engine::Ref<Level> old = level;
     run->f.frame();
     ASSERT_NE(Level::current(), nullptr);
-    EXPECT_NE(Level::current(), level);
+    EXPECT_FALSE(old) << "the old level went with its scene";
     EXPECT_EQ(Level::current()->number, 8);
     EXPECT_EQ(run->f.world.activeSceneIndex(), 8);
 }
