@@ -113,7 +113,7 @@ void KingAI::onUpdate() {
     behavior = finiteOrZero(SimpleSteer(unit(finiteOrZero(v))));
 
     states.OnUpdate();
-}}
+}
 
 // ---- States ----------------------------------------------------------------------------
 
