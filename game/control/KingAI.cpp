@@ -394,9 +394,14 @@ glm::vec3 KingAI::CheckForClaimKillings() {
         const King* enemy = k->king.get();
         const Claim* claim = enemy->claim.get();
         if (!claim || claim->state != Claim::State::Active) continue;
+        // Only the older part of a trail can be cut: its newest segment, next to its king,
+        // never is. Aiming at the newest points lets two kings that hunt each other's trails
+        // stand on each other's heads for good.
+        const size_t cuttable = claim->path.size() >= 3 ? claim->path.size() - 2 : 0;
         glm::vec3 p = far;
         float pd = sq(far - pos);
-        for (const glm::vec3& q : claim->path) {
+        for (size_t i = 0; i < cuttable; ++i) {
+            const glm::vec3& q = claim->path[i];
             const float d = sq(q - pos);
             if (d <= pd) {
                 p = q;

@@ -137,6 +137,18 @@ TEST_F(KingAITest, CuttingPullGrowsWithTheSquareOfTheEnemysBoosterAdvantage) {
     scene.rival.king->booster = carried(3);
     EXPECT_NEAR(glm::length(ai->CheckForClaimKillings()), glm::length(even), 1e-5f) << "an even match weighs 1";
 
+    // A trail whose newest points lie at the rival's feet: it heads for the older part, the
+    // part a crossing can cut, not for the head it could never cut.
+    scene.player.king->booster = nullptr;
+    scene.rival.king->booster = nullptr;
+    open->path = {at + glm::vec3(0, 0, -3), at + glm::vec3(0, 0, -0.25f), at + glm::vec3(0.25f, 0, 0)};
+    const glm::vec3 pull = ai->CheckForClaimKillings();
+    EXPECT_LT(pull.z, 0.0f);
+    EXPECT_NEAR(pull.x, 0.0f, 1e-4f);
+    open->path.resize(2);
+    EXPECT_LT(glm::length(ai->CheckForClaimKillings()), 1e-6f) << "two points cannot be cut";
+
+    open->path = {at + glm::vec3(0, 0, -3), at, at};
     open->state = game::Claim::State::Ended;
     EXPECT_LT(glm::length(ai->CheckForClaimKillings()), 1e-6f) << "only open trails are hunted";
 }
