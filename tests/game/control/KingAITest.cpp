@@ -301,6 +301,19 @@ TEST_F(KingAITest, APlanIsALoopOnTheIslandOutsideTheOwnLandGrownByOne) {
     EXPECT_GE(plans, 10) << "the land's corners are near: nearly every planning finds land";
 }
 
+TEST_F(KingAITest, ThePlannerCountsEveryoneElsesTowersAndCastles) {
+    auto tagged = [&](Unit::Type type, game::Kingdom* side) {
+        Dummy* u = unitAhead(20.0f, type, side);
+        u->object().setTag("Tower");
+    };
+    tagged(Unit::Type::Tower, scene.player.kingdom);
+    tagged(Unit::Type::Castle, scene.neutral.kingdom);
+    tagged(Unit::Type::Tower, scene.rival.kingdom);  // its own: no bonus
+    engine::LogCapture log;
+    ai->GeneratePath();
+    EXPECT_TRUE(log.contains("Towers: 2")) << "the enemy tower and the neutral castle";
+}
+
 TEST_F(KingAITest, PlanningFailuresSendTheKingHome) {
     // A Tower tag without a tower: bad level data abandons the plan, and says so.
     engine::SceneObject* fake = scene.world.createObject("Signpost");
