@@ -1,6 +1,9 @@
 #include "SimCommand.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -61,17 +64,27 @@ int SimCommand::demo() {
         engine::KeyValueStore& store = engine::KeyValueStore::openGlobal(engine::KeyValueStore::defaultFolder());
         options.level = std::max(1, store.getInt(game::Loader::defaultLevelStoreKey, 1));
     }
-    options.frames = 30 * game::SimOptions::framesPerSecond;
-    std::printf("No display: playing level %d headless for 30 s\n", *options.level);
+    // CROWNLAND_DEMO_SECONDS shortens the demo (tests); anything but a whole number from 1 to
+    // 600 keeps the full length.
+    int kSeconds = 600;
+    if (const char* limit = std::getenv("CROWNLAND_DEMO_SECONDS")) {
+        int v = 0;
+        const char* end = limit + std::strlen(limit);
+        if (auto [p, ec] = std::from_chars(limit, end, v); ec == std::errc() && p == end && v >= 1 && v <= 600) kSeconds = v;
+    }
+    options.frames = int64_t{kSeconds} * game::SimOptions::framesPerSecond;
+    options.autoplay = true;
+    std::printf("No display: autoplaying level %d headless (up to %d s of game time)\n", *options.level, kSeconds);
     game::SimDriver sim(options);
     if (int code = sim.boot()) {
         sim.finish();
         return report(sim, code);
     }
     while (sim.framesRun() < options.frames && sim.frame()) {
-        if (sim.framesRun() % (5 * game::SimOptions::framesPerSecond) == 0)
-            std::printf("  %5.1f s  level %d  %s\n", double(sim.framesRun()) / game::SimOptions::framesPerSecond, sim.level(),
-                        sim.outcome().c_str());
+        if (sim.framesRun() % (30 * game::SimOptions::framesPerSecond) == 0)
+            std::printf("  %5.1f s  level %d  %s  gold %d\n", double(sim.framesRun()) / game::SimOptions::framesPerSecond,
+                        sim.level(), sim.outcome().c_str(), sim.gold());
+        if (sim.decided()) break;
     }
     const int code = sim.finish();
     if (code == 0)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "PlayCommand.h"
 #include "SimCommand.h"
 #include "ValidateCommand.h"
@@ -15,17 +16,11 @@ constexpr const char* kUsage =
     "       crownland sim --level N [--seed S] [--seconds T | --frames F] [--autoplay] [--script FILE]\n"
     "                     [--trace FILE] [--profile DIR] [--cohort NAME] [--screenshot FILE]\n"
     "       crownland validate [LEVEL_FILE ...]\n"
-    "       crownland bench [NAME ...]\n";
+    "       crownland bench [autoplay] [--runs N] [--seconds T] [--level N] [--jobs J]\n";
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "crownland: %s\n%s", problem.c_str(), kUsage);
     return 2;
-}
-
-// Commands still to be written answer "failed to run" rather than pretending to work.
-int notYet(const char* command) {
-    std::fprintf(stderr, "crownland: %s is not available yet\n", command);
-    return 1;
 }
 
 } // namespace
@@ -44,7 +39,7 @@ int main(int argc, char** argv) {
     if (command == "validate") return ValidateCommand::run(args);
     if (command == "play") return PlayCommand::run(args);
     if (command == "sim") return SimCommand::run(args);
-    if (command == "bench") return notYet("bench");  // bench command goes here
+    if (command == "bench") return BenchCommand::run(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;

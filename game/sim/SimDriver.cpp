@@ -21,6 +21,7 @@
 #include "engine/services/Cohort.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/control/ConstantInput.h"
+#include "game/control/KingAI.h"
 #include "game/control/Player.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelPresenter.h"
@@ -114,8 +115,6 @@ int SimDriver::boot() {
     catalog_->project().applyTo(layers);
     engine::PhysicsSystem::of(*world_).setLayers(layers);
 
-    if (options_.autoplay) engine::Log::warning("cannot autoplay yet: there is no rival controller for the player's king; nothing presses start");
-
     ErrorLines errors;
     engine::SceneObject* main = world_->loadResource("Main");
     if (!main) return fail(2, errors.text().empty() ? "resources/Main.json: cannot load the main module" : errors.text());
@@ -138,6 +137,7 @@ bool SimDriver::frame() {
     try {
         engine::InputState::global().beginFrame();
         runScript();
+        if (options_.autoplay) autoplay();
         world_->tick(frameStep);
         ++framesRun_;
         if (!world_->lastSceneError().empty()) {
@@ -157,7 +157,37 @@ void SimDriver::noteLevel() {
     if (!current || current == level_.get()) return;
     level_ = current;
     if (options_.seed) engine::Random::global().setSeed(*options_.seed);
+    startPressed_ = false;
+    if (!options_.autoplay) return;
+    // On the king's own object: it lives and dies with the king.
+    if (Me* me = Me::me(); me && me->kingdom && me->kingdom->king) {
+        King* king = me->kingdom->king.get();
+        auto* ai = king->object().addComponent<KingAI>();
+        ai->self = king;
+        autopilot_ = ai;
+    } else {
+        engine::Log::warning("[Autoplay] this level has no player's king to drive");
+    }
 }
+
+KingAI* SimDriver::autopilot() const { return dynamic_cast<KingAI*>(autopilot_.get()); }
+
+void SimDriver::autoplay() {
+    Level* level = Level::current();
+    if (!level) return;
+    KingAI* ai = autopilot();
+    // The controller subscribes to "Level.Playing" before its first frame; start waits for it.
+    if (!startPressed_ && level->isStarted() && (!ai || ai->states.state())) {
+        pressStart();
+        startPressed_ = true;
+    }
+    if (level->isPlaying()) {
+        if (ai && ai->self && ai->self->player && ai->self->player->input.get() != ai) ai->self->player->input = ai;
+        watch_.Observe(world_->time().time);
+    }
+}
+
+bool SimDriver::decided() const { return outcome() != "running"; }
 
 void SimDriver::runScript() {
     while (step_ < script_.steps.size()) {
@@ -304,7 +334,8 @@ int SimDriver::run() {
         finish();
         return exitCode_;
     }
-    while (framesRun_ < options_.frames && frame()) {}
+    while (framesRun_ < options_.frames && frame())
+        if (options_.autoplay && decided()) break;
     return finish();
 }
 

@@ -13,6 +13,11 @@
 // level scene at the end of the first frame. --seed S reseeds the global generator right
 // after each level scene has been built, so the level is built from its own seed and play
 // follows S. Each frame feeds the script's input, then ticks the world.
+//
+// With --autoplay a KingAI drives the player's king: it joins the king as soon as the level is
+// built, start is pressed once it is ready, and it takes the mover over when play begins (the
+// profile hands the king its touch input then). The run stops at victory or defeat, and a
+// StuckWatch reports kings that stop getting anywhere.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +31,7 @@
 #include "game/sim/SimOptions.h"
 #include "game/sim/SimScript.h"
 #include "game/sim/SimTrace.h"
+#include "game/sim/StuckWatch.h"
 
 namespace engine {
 class AssetCatalog;
@@ -35,6 +41,7 @@ class World;
 
 namespace game {
 
+class KingAI;
 class Level;
 
 class SimDriver {
@@ -59,8 +66,10 @@ public:
     bool frame();
     // Ends the run: the screenshot, the trace's end line. The run's exit code.
     int finish();
-    // boot, options.frames frames, finish.
+    // boot, options.frames frames (with --autoplay: until the level is decided), finish.
     int run();
+    // Autoplay only: the level is won or lost.
+    bool decided() const;
 
     void setScreenshot(Screenshot screenshot) { screenshot_ = std::move(screenshot); }
 
@@ -70,6 +79,10 @@ public:
     const std::string& error() const { return error_; }
     bool scriptDone() const { return step_ >= script_.steps.size(); }
     const std::filesystem::path& profileFolder() const { return profile_; }
+    // Autoplay: the controller on the player's king (null before the level is built), and
+    // how many times a king was seen stuck.
+    KingAI* autopilot() const;
+    int stuckKings() const { return watch_.stuckCount(); }
 
     // "won", "lost" or "running": the open level's state.
     std::string outcome() const;
@@ -89,6 +102,8 @@ private:
     void steer(glm::vec2 wish);
     // Notes a newly built level scene and reseeds for it.
     void noteLevel();
+    // Autoplay's part of a frame, before the world ticks.
+    void autoplay();
 
     SimOptions options_;
     SimScript script_;
@@ -105,6 +120,9 @@ private:
     glm::vec2 slideFrom_{0.0f};
     engine::Ref<engine::Component> steering_;  // the constant wish given to the player's king
     engine::Ref<Level> level_;
+    engine::Ref<engine::Component> autopilot_;  // the KingAI on the player's king
+    bool startPressed_ = false;
+    StuckWatch watch_;
 
     int64_t framesRun_ = 0;
     int exitCode_ = 0;

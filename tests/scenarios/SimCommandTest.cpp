@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,10 +155,15 @@ TEST_F(SimCommand, TheTraceIsOneStampedObjectALineEndingWithTheEnd) {
 }
 
 TEST_F(SimCommand, WithoutADisplayTheBareCommandPlaysTheStoredLevelHeadless) {
-    const Outcome r = crownland("");
+    const Outcome r = crownland("", "CROWNLAND_DEMO_SECONDS=40");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("playing level 1 headless"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Level 1: running after 30.0 s, gold 50"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("autoplaying level 1 headless"), std::string::npos) << r.out;
+    // The player's king plays itself: its land pays, whatever the outcome.
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(r.out, summary, std::regex("Level 1: (won|lost|running) after ([0-9.]+) s, gold ([0-9]+)")))
+        << r.out;
+    EXPECT_LE(std::stod(summary[2]), 40.0);
+    EXPECT_GT(std::stoi(summary[3]), 50) << r.out;
 }
 
 } // namespace

@@ -1,0 +1,244 @@
+#include "BenchCommand.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetCatalog.h"
+#include "engine/assets/LoadReport.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: crownland bench [autoplay] [--runs N] [--seconds T] [--level N] [--jobs J] [--assets DIR]\n";
+
+struct Settings {
+    int runs = 20;          // seeds 1..runs per level
+    int seconds = 600;      // game time a run may take
+    int level = 0;          // 0: every starter level
+    int jobs = 0;           // 0: from the machine, at most 4
+    std::filesystem::path assets;
+};
+
+struct Run {
+    int level = 0;
+    int seed = 0;
+    std::filesystem::path trace, log;
+    pid_t pid = -1;
+    std::string outcome = "not run";  // won, lost, timeout, crash, error
+    double time = 0.0;
+    std::vector<std::string> stuck;   // the watch's lines
+    std::string detail;
+};
+
+bool number(const std::string& text, int lo, int hi, int& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= lo && out <= hi;
+}
+
+int bad(const std::string& problem) {
+    std::fprintf(stderr, "crownland bench: %s\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+bool start(Run& run, const Settings& s, const std::string& self) {
+    std::vector<std::string> args = {self,      "sim",        "--level", std::to_string(run.level),
+                                      "--seed", std::to_string(run.seed), "--seconds", std::to_string(s.seconds),
+                                      "--autoplay", "--trace",  run.trace.string(), "--assets", s.assets.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    const int failed = posix_spawn(&run.pid, self.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    return failed == 0;
+}
+
+void read(Run& run, int status) {
+    if (WIFSIGNALED(status)) {
+        run.outcome = "crash";
+        run.detail = "signal " + std::to_string(WTERMSIG(status));
+    } else if (WEXITSTATUS(status) != 0) {
+        run.outcome = "error";
+        run.detail = "exit code " + std::to_string(WEXITSTATUS(status));
+    }
+    std::ifstream in(run.trace);
+    std::string line;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) continue;
+        const std::string type = j.value("type", "");
+        if (type == "log") {
+            const std::string text = j.value("text", "");
+            if (text.find("[Autoplay] Stuck king") != std::string::npos) run.stuck.push_back(text);
+        } else if (type == "end") {
+            ended = true;
+            run.time = j.value("t", 0.0);
+            if (run.outcome == "not run") {
+                const std::string o = j.value("outcome", "running");
+                run.outcome = o == "running" ? "timeout" : o;
+            }
+        }
+    }
+    if (!ended && run.outcome == "not run") {
+        run.outcome = "error";
+        run.detail = "no end line in the trace";
+    }
+}
+
+} // namespace
+
+int BenchCommand::run(const std::vector<std::string>& args) {
+    Settings s;
+    s.assets = engine::AssetCatalog::defaultRoot(std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets");
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](int lo, int hi, int& out) {
+            if (i + 1 >= args.size()) return false;
+            return number(args[++i], lo, hi, out);
+        };
+        if (a == "autoplay") continue;
+        if (a == "--runs") {
+            if (!value(1, 10000, s.runs)) return bad("--runs wants a count from 1 to 10000");
+        } else if (a == "--seconds") {
+            if (!value(1, 24 * 3600, s.seconds)) return bad("--seconds wants whole seconds from 1 to a day");
+        } else if (a == "--level") {
+            if (!value(1, 1000000, s.level)) return bad("--level wants a level number of 1 or more");
+        } else if (a == "--jobs") {
+            if (!value(1, 64, s.jobs)) return bad("--jobs wants a count from 1 to 64");
+        } else if (a == "--assets") {
+            if (i + 1 >= args.size()) return bad("--assets needs a folder");
+            s.assets = args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            return bad("unknown option \"" + a + "\"");
+        } else {
+            return bad("unknown benchmark \"" + a + "\" (there is: autoplay)");
+        }
+    }
+
+    engine::AssetCatalog catalog(s.assets);
+    engine::LoadReport report;
+    if (!catalog.open(report)) {
+        std::fprintf(stderr, "crownland bench: %s\n", report.text().c_str());
+        return 2;
+    }
+    const int levels = catalog.sceneCount() - 1;  // scene 0 is the start scene
+    if (levels < 1) {
+        std::fprintf(stderr, "crownland bench: %s has no level scenes\n", s.assets.string().c_str());
+        return 2;
+    }
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec || self.empty()) {
+        std::fprintf(stderr, "crownland bench: cannot find the crownland executable\n");
+        return 1;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "crownland-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "crownland bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+
+    std::vector<Run> runs;
+    for (int level = 1; level <= levels; ++level) {
+        if (s.level && level != s.level) continue;
+        for (int seed = 1; seed <= s.runs; ++seed) {
+            Run r;
+            r.level = level;
+            r.seed = seed;
+            const std::string name = "level" + std::to_string(level) + "-seed" + std::to_string(seed);
+            r.trace = folder / (name + ".jsonl");
+            r.log = folder / (name + ".log");
+            runs.push_back(r);
+        }
+    }
+    if (runs.empty()) {
+        std::filesystem::remove_all(folder, ec);
+        return bad("there is no level " + std::to_string(s.level) + " (levels 1 to " + std::to_string(levels) + ")");
+    }
+    const int jobs = s.jobs ? s.jobs : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    std::printf("autoplay: %zu runs (%d per level, up to %d s of game time each), %d at a time\n", runs.size(), s.runs,
+                s.seconds, jobs);
+    std::fflush(stdout);
+
+    // At most `jobs` runs at once; each is read as soon as it ends.
+    size_t next = 0, done = 0;
+    std::map<pid_t, Run*> running;
+    while (done < runs.size()) {
+        while (next < runs.size() && static_cast<int>(running.size()) < jobs) {
+            Run& r = runs[next++];
+            if (start(r, s, self)) {
+                running[r.pid] = &r;
+            } else {
+                r.outcome = "error";
+                r.detail = "could not start";
+                ++done;
+            }
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) break;
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        read(*it->second, status);
+        running.erase(it);
+        ++done;
+    }
+
+    std::printf("\n%-6s %-5s %-8s %10s  %s\n", "level", "seed", "outcome", "game time", "notes");
+    int clean = 0;
+    for (const Run& r : runs) {
+        std::string notes = r.detail;
+        for (const std::string& line : r.stuck) notes += (notes.empty() ? "" : "; ") + line;
+        const bool ok = (r.outcome == "won" || r.outcome == "lost") && r.stuck.empty();
+        if (ok) ++clean;
+        std::printf("%-6d %-5d %-8s %9.1fs  %s\n", r.level, r.seed, r.outcome.c_str(), r.time, notes.c_str());
+    }
+
+    std::printf("\n%-6s %5s %5s %8s %6s %6s %6s %9s %9s %9s\n", "level", "won", "lost", "timeout", "crash", "error",
+                "stuck", "fastest", "median", "slowest");
+    for (int level = 1; level <= levels; ++level) {
+        std::map<std::string, int> count;
+        int stuck = 0;
+        std::vector<double> times;
+        for (const Run& r : runs) {
+            if (r.level != level) continue;
+            ++count[r.outcome];
+            if (!r.stuck.empty()) ++stuck;
+            if (r.outcome == "won" || r.outcome == "lost") times.push_back(r.time);
+        }
+        if (count.empty()) continue;
+        std::sort(times.begin(), times.end());
+        auto at = [&](size_t i) { return times.empty() ? std::string("-") : std::to_string(static_cast<int>(times[i])) + "s"; };
+        std::printf("%-6d %5d %5d %8d %6d %6d %6d %9s %9s %9s\n", level, count["won"], count["lost"], count["timeout"],
+                    count["crash"], count["error"], stuck, at(0).c_str(), at(times.size() / 2).c_str(),
+                    at(times.empty() ? 0 : times.size() - 1).c_str());
+    }
+    std::printf("\n%d of %zu runs ended in victory or defeat within %d s with no king stuck\n", clean, runs.size(),
+                s.seconds);
+    if (clean == static_cast<int>(runs.size())) std::filesystem::remove_all(folder, ec);
+    else std::printf("traces and logs: %s\n", folder.string().c_str());
+    return clean == static_cast<int>(runs.size()) ? 0 : 1;
+}
