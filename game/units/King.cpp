@@ -18,6 +18,7 @@
 #include "game/core/Vector3Extensions.h"
 #include "game/flow/Level.h"
 #include "game/geometry/Claim.h"
+#include "game/geometry/PolygonHelper.h"
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
 #include "game/ui/SpeedTrail.h"
@@ -263,8 +264,12 @@ void King::LeaveTerritory(Territory& t) {
     if (player) player->speedFactor = 0.75f;
     const glm::vec3 v =
         player && player->body() ? Vector3Extensions::unit(player->body()->velocity()) : glm::vec3(0.0f);
-    // Begun a little behind the exit, so the first point lies on the land it closes onto.
-    const glm::vec3 p = markerPosition() - (v + transform().forward()) * 0.25f;
+    // Begun a little behind the exit, so the first point lies on the land it closes onto. The
+    // exit is heard a physics step late, and a king leaving at a grazing angle is farther
+    // out still: step back until the point is on the land, or the claim would die at once.
+    const glm::vec3 back = v + transform().forward();
+    glm::vec3 p = markerPosition() - back * 0.25f;
+    for (int i = 2; i <= 6 && !PolygonHelper::IsInsideOf(p, t.polygon()); ++i) p = markerPosition() - back * (0.25f * i);
     claim->Begin(p);
     claim->AddPoint(p);
 }

@@ -52,6 +52,7 @@ protected:
     int enlistedByTheClaim(const std::function<void()>& before = {}) {
         EXPECT_TRUE(run.boot(1, kLoop));
         quiet(run.me);
+        scenario::hold(rival());  // a rival would hunt a boosted trail
         if (before) before();
         bool gained = false;
         run.me->territory->spawner->observer = [&](const game::Polygon&, float, float p) { gained = gained || p == 1.0f; };
@@ -88,6 +89,7 @@ TEST_F(BuildingScenario, AFallenCapitalEndsItsKingdomAndHandsItsUnitsToTheNeutra
     ASSERT_TRUE(run.boot(1, R"({"steps": [{"start": true}]})"));
     Kingdom* red = rival();
     ASSERT_TRUE(red && red->capital);
+    red->territory->spawner->Spawn({{6, 0, 6.5f}, {6.5f, 0, 6}, {5.5f, 0, 6}});
     ASSERT_TRUE(run.runUntil([&] { return scenario::soldiersOf(red) > 0; }, 60 * 3));
     std::vector<engine::Ref<game::Unit>> redUnits(red->units->begin(), red->units->end());
     game::Castle* capital = red->capital.get();

@@ -15,6 +15,8 @@
 #include "game/geometry/Territory.h"
 #include "game/units/AutoSpawn.h"
 #include "game/units/Castle.h"
+#include "game/control/Player.h"
+#include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Soldier.h"
 #include "game/units/UnitManager.h"
@@ -28,6 +30,11 @@ inline int soldiersOf(const game::Kingdom* k) {
     for (const auto& u : *k->units)
         if (auto* s = dynamic_cast<game::Soldier*>(u.get()); s && !s->dying()) ++n;
     return n;
+}
+
+// The kingdom's king stands still: its mover gets no input.
+inline void hold(game::Kingdom* k) {
+    if (k && k->king && k->king->player) k->king->player->input = nullptr;
 }
 
 // The kingdom's steady spawning off, so only what a test asks for enlists.
