@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ScenarioRun.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "game/level/NavigationHandler.h"
 #include "game/core/Channel.h"
 #include "game/geometry/PolygonHelper.h"
 #include "game/geometry/Territory.h"
@@ -118,6 +120,29 @@ TEST_F(ArmyScenario, TwoArmiesThatMeetFightUntilOneSideIsGone) {
     EXPECT_EQ(stats.casualities, blueLost);
     EXPECT_EQ(stats.kills, tally.killedByBlue["Red"]);
     EXPECT_GT(stats.kills, 0);
+}
+
+TEST_F(ArmyScenario, SoldiersPlanTheirWayOnTheIslandsSurface) {
+    ASSERT_TRUE(run.boot(1));
+    ASSERT_TRUE(run.run(0.1f));  // the handler builds before its first frame
+    auto& nav = engine::NavigationSystem::of(run.world());
+    ASSERT_TRUE(game::NavigationHandler::handler());
+    EXPECT_EQ(nav.pathfindingBudget(), 150);
+    ASSERT_TRUE(nav.hasSurface());
+    Kingdom* red = rival();
+    auto& spawner = *red->territory->spawner;
+    spawner.Spawn(spawner.GenerateSpawnPositions(PolygonHelper::ToPolygon(std::vector<glm::vec3>{
+                                                     {4, 0, 4}, {8, 0, 4}, {8, 0, 8}, {4, 0, 8}}),
+                                                 0, 1));
+    ASSERT_TRUE(run.run(2.5f));
+    int planned = 0, all = 0;
+    for (const auto& u : *red->units)
+        if (auto* s = dynamic_cast<Soldier*>(u.get()); s && s->agent) {
+            ++all;
+            planned += s->agent->hasPath();
+        }
+    ASSERT_GT(all, 8);
+    EXPECT_GE(planned, all * 3 / 4);
 }
 
 } // namespace
