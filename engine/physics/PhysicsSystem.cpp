@@ -22,12 +22,13 @@ bool turned(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a
 
 glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 
-// A shape is rebuilt when its object's scale changed by more than 2% (a unit growing in or
-// shrinking away), not on every rounding wobble.
+// A shape is rebuilt when its object's scale changed by more than a fifth (a unit growing in
+// or shrinking away): a rebuild re-pairs the collider, so it follows growth in a few steps
+// rather than every frame of a tween.
 bool rescaled(const glm::vec3& now, const glm::vec3& built) {
     for (int i = 0; i < 3; ++i) {
         const float a = now[i], b = built[i];
-        if (std::abs(a - b) > 0.02f * std::max(std::abs(a), std::abs(b)) && std::abs(a - b) > 1e-6f) return true;
+        if (std::abs(a - b) > 0.2f * std::max(std::abs(a), std::abs(b)) && std::abs(a - b) > 1e-6f) return true;
     }
     return false;
 }
