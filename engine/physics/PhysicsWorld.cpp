@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "engine/physics/CapsuleTriangleAlgorithm.h"
+#include "engine/physics/SegmentClosest.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
 
@@ -354,33 +355,10 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
-    // Squared distance between segments p0-p1 and q0-q1 (Ericson, Real-Time Collision Detection 5.1.9).
     static btScalar segmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
-        const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-        const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
-        constexpr btScalar eps = 1e-12f;
-        btScalar s = 0, t = 0;
-        if (a <= eps && e <= eps) return r.length2();
-        if (a <= eps) {
-            t = btClamped(f / e, btScalar(0), btScalar(1));
-        } else {
-            const btScalar c = d1.dot(r);
-            if (e <= eps) {
-                s = btClamped(-c / a, btScalar(0), btScalar(1));
-            } else {
-                const btScalar b = d1.dot(d2), denom = a * e - b * b;
-                s = denom > eps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
-                t = (b * s + f) / e;
-                if (t < 0) {
-                    t = 0;
-                    s = btClamped(-c / a, btScalar(0), btScalar(1));
-                } else if (t > 1) {
-                    t = 1;
-                    s = btClamped((b - c) / a, btScalar(0), btScalar(1));
-                }
-            }
-        }
-        return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+        btVector3 onP, onQ;
+        closestOnSegments(p0, p1, q0, q1, onP, onQ);
+        return (onP - onQ).length2();
     }
 
     static btVector3 closestOnSegment(const btVector3& a, const btVector3& b, const btVector3& p) {
