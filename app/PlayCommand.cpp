@@ -9,6 +9,7 @@
 #include "engine/assets/AssetCatalog.h"
 #include "engine/input/InputState.h"
 #include "engine/runtime/Log.h"
+#include "engine/render/VisibilitySystem.h"
 #include "engine/runtime/World.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/flow/Level.h"
@@ -130,6 +131,9 @@ int PlayCommand::run(const std::vector<std::string>& args) {
         // A stalled frame (window dragged, debugger) counts as at most a tenth of a second.
         const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
+        // The headless on-screen test sees what this window shows.
+        if (auto* seen = world.system<engine::VisibilitySystem>(); seen && window->height() > 0)
+            seen->aspect = float(window->width()) / float(window->height());
         world.tick(dt);
         if (!world.lastSceneError().empty()) {
             std::fprintf(stderr, "crownland play: %s\n", world.lastSceneError().c_str());

@@ -8,6 +8,7 @@
 
 #include "engine/assets/AssetCatalog.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/VisibilitySystem.h"
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
 #include "game/units/King.h"
@@ -114,6 +115,8 @@ int SimDriver::boot() {
     engine::PhysicsLayers layers;
     catalog_->project().applyTo(layers);
     engine::PhysicsSystem::of(*world_).setLayers(layers);
+    // Rules that read isVisible (a king flinches only when seen) play the same without a window.
+    world_->addSystem<engine::VisibilitySystem>(float(kScreenWidth) / float(kScreenHeight));
 
     ErrorLines errors;
     engine::SceneObject* main = world_->loadResource("Main");

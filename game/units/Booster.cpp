@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/render/TextLabel.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/World.h"
 #include "engine/tween/TweenSystem.h"
@@ -42,6 +43,7 @@ void Booster::onStart() {
         _multiplier = RandomExtensions::RandomPick({2, 3}, {0.9f, 0.1f});
         label = "x" + std::to_string(_multiplier);
         if (multiLabel) multiLabel->setActive(true);
+        if (auto* text = multiLabel ? multiLabel->getComponent<engine::TextLabel>() : nullptr) text->text = label;
         if (image) image->object().setActive(false);
     }
 }
