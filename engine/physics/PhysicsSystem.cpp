@@ -127,6 +127,9 @@ void PhysicsSystem::build(Collider* c) {
     Transform& t = c->transform();
     const glm::vec3 s = absScale(t);
     c->builtScale_ = s;
+    // Flat or zero scale (a pick-up before it pops up) has no shape yet; it is built once the
+    // object has grown.
+    if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f)) return;
     ColliderDesc desc;
     RigidBody* rb = nearestBody(c->object());
     if (auto* box = dynamic_cast<BoxCollider*>(c)) {

@@ -173,14 +173,20 @@ TEST_F(ClaimPicture, AnOpenClaimShowsTheTrailAndEveryKingInItsColour) {
         ASSERT_GE(samples, 5);
         EXPECT_GE(onTrail, samples * 8 / 10) << onTrail << " of " << samples << " trail points show the line";
 
-        // Every king: of the pixels the king covers (their hue changes when it is hidden; its
-        // shadow only darkens the ground), a good share has its kingdom's hue.
+        // Every king in the picture (the camera follows the player's, so rivals may be out of
+        // it): of the pixels the king covers (their hue changes when it is hidden; its shadow
+        // only darkens the ground), a good share has its kingdom's hue.
+        int kingsSeen = 0;
         for (const auto& k : game::Kingdoms::All()) {
             if (!k || !k->king) continue;
             SCOPED_TRACE(k->object().name());
             engine::SceneObject& king = k->king->object();
             const glm::vec3 s = camera->worldToScreenPoint(king.transform().position() + glm::vec3(0, 0.6f, 0), W, H);
-            ASSERT_GT(s.z, 0.0f);
+            if (s.z <= 0.0f || s.x < 20 || s.y < 30 || s.x >= W - 20 || s.y >= H - 30) {
+                EXPECT_NE(k.get(), me) << "the player's king is always in the picture";
+                continue;
+            }
+            ++kingsSeen;
             king.setActive(false);
             const std::vector<uint8_t> without = draw(world);
             king.setActive(true);
@@ -197,6 +203,7 @@ TEST_F(ClaimPicture, AnOpenClaimShowsTheTrailAndEveryKingInItsColour) {
             EXPECT_GE(covered, 25) << "the king is hardly drawn";
             EXPECT_GE(painted, covered / 5) << painted << " of " << covered << " king pixels in the kingdom's colour";
         }
+        EXPECT_GE(kingsSeen, 1);
         sim.finish();
     }
 }
