@@ -36,6 +36,18 @@ int hexDigit(char h) {
 
 } // namespace
 
+bool parseHexColour(std::string_view s, glm::vec4& out) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    glm::vec4 rgba{0.0f, 0.0f, 0.0f, 1.0f};
+    for (size_t i = 1; i + 1 < s.size(); i += 2) {
+        const int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        rgba[int(i / 2)] = float(hi * 16 + lo) / 255.0f;
+    }
+    out = rgba;
+    return true;
+}
+
 void wrongType(const FieldInfo& f, const JsonCursor& c, const std::string& expected, LoadContext& ctx) {
     ctx.problem(c, "wrong type: \"" + f.name + "\" wants " + expected + ", got " + describe(*c));
 }
@@ -76,18 +88,10 @@ bool readString(const FieldInfo& f, const JsonCursor& c, std::string& out, LoadC
 bool readFloats(const FieldInfo& f, const JsonCursor& c, float* out, int count, bool colour, LoadContext& ctx) {
     if (colour && c->is_string()) {
         const std::string s = c->get<std::string>();
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-            float rgba[4] = {0, 0, 0, 1};
-            bool good = true;
-            for (size_t i = 0; i + 1 < s.size(); i += 2) {
-                const int hi = hexDigit(s[i + 1]), lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
-                if (hi < 0 || lo < 0) good = false;
-                else rgba[i / 2] = float(hi * 16 + lo) / 255.0f;
-            }
-            if (good) {
-                for (int i = 0; i < 4; ++i) out[i] = rgba[i];
-                return true;
-            }
+        glm::vec4 rgba;
+        if (parseHexColour(s, rgba)) {
+            for (int i = 0; i < 4; ++i) out[i] = rgba[i];
+            return true;
         }
         ctx.problem(c, "wrong type: \"" + f.name + "\" wants a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
         return false;

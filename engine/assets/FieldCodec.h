@@ -13,6 +13,7 @@
 //   null clears a reference or a mesh.
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -48,6 +49,8 @@ template <class T> std::string componentName() {
 }
 
 // Non-template parts, in FieldCodec.cpp.
+// "#RRGGBB" or "#RRGGBBAA" as a colour (alpha 1 without one); false for anything else.
+bool parseHexColour(std::string_view s, glm::vec4& out);
 bool readNumber(const FieldInfo& f, const JsonCursor& c, double& out, bool whole, LoadContext& ctx);
 bool readString(const FieldInfo& f, const JsonCursor& c, std::string& out, LoadContext& ctx);
 bool readBool(const FieldInfo& f, const JsonCursor& c, bool& out, LoadContext& ctx);

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/assets/FieldCodec.h"
 #include "engine/assets/JsonCursor.h"
 #include "engine/assets/LoadReport.h"
 #include "engine/render/PrimitiveMesh.h"
@@ -75,24 +76,6 @@ struct Reader {
         return true;
     }
 };
-
-int hexDigit(char h) {
-    if (h >= '0' && h <= '9') return h - '0';
-    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-    return -1;
-}
-
-bool parseHex(const std::string& s, glm::vec4& out) {
-    if (s.size() != 7 || s[0] != '#') return false;
-    for (int i = 0; i < 3; ++i) {
-        const int hi = hexDigit(s[size_t(1 + 2 * i)]), lo = hexDigit(s[size_t(2 + 2 * i)]);
-        if (hi < 0 || lo < 0) return false;
-        out[i] = float(hi * 16 + lo) / 255.0f;
-    }
-    out.a = 1.0f;
-    return true;
-}
 
 struct Colour {
     bool team = false;
@@ -234,7 +217,7 @@ std::shared_ptr<const Model> Model::parse(std::string_view text, const std::stri
             good = false;
         } else if (p["color"]->get<std::string>() == "team") {
             colour.team = true;
-        } else if (!parseHex(p["color"]->get<std::string>(), colour.rgba)) {
+        } else if (!fieldcodec::parseHexColour(p["color"]->get<std::string>(), colour.rgba)) {
             r.problem(p["color"], "wrong type: \"color\" wants \"team\" or \"#RRGGBB\", got " + p["color"]->dump());
             good = false;
         }
