@@ -74,38 +74,17 @@ TEST_F(LevelPicture, EachStarterLevelShowsTheIslandTheSeaAndEveryKingdomsLand) {
 }
 
 // A bigger picture than the census's: kings are a few dozen pixels tall in it.
-class ClaimPicture : public ::testing::Test {
+class ClaimPicture : public rendertest::OffscreenTest {
 protected:
     static constexpr int W = 540, H = 960;
 
-    void SetUp() override {
-        engine::WindowOptions options;
-        options.width = W;
-        options.height = H;
-        options.offscreen = true;
-        std::string error;
-        window = engine::Window::open(options, error);
-        if (!window) GTEST_SKIP() << "no offscreen OpenGL 3.3 on this machine: " << error;
-        renderer = engine::GlRenderer::create(error);
-        ASSERT_TRUE(renderer) << error;
-    }
-    void TearDown() override {
-        renderer.reset();
-        window.reset();
-    }
-    std::vector<uint8_t> draw(engine::World& world) {
-        window->beginFrame();
-        renderer->render(world, W, H);
-        return window->readPixels();
-    }
+    void SetUp() override { openWindow(W, H); }
     // Pixel (x from the left, y from the bottom, as the camera gives them).
     static const uint8_t* at(const std::vector<uint8_t>& rgba, int x, int y) {
         return &rgba[(size_t(H - 1 - y) * W + size_t(x)) * 4];
     }
 
     testsupport::TempFolder tmp;
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::GlRenderer> renderer;
 };
 
 // How far apart two colours' hues are, brightness aside (sun, shade and the sky's light

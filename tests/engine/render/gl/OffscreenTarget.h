@@ -19,10 +19,12 @@ protected:
     static constexpr int Width = 90;
     static constexpr int Height = 160;
 
-    void SetUp() override {
+    void SetUp() override { openWindow(Width, Height); }
+    // An offscreen window of that size and a renderer for it; skips the test without GL.
+    void openWindow(int width, int height) {
         engine::WindowOptions options;
-        options.width = Width;
-        options.height = Height;
+        options.width = width;
+        options.height = height;
         options.offscreen = true;
         std::string error;
         window = engine::Window::open(options, error);
