@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -255,21 +257,20 @@ void PhysicsSystem::fixedStep(World&, float dt) {
 // the world is concerned, but its component never stopped touching: an exit and an enter of the
 // same pair of components within one step cancel out.
 void PhysicsSystem::dropRebuildPairs(std::vector<TriggerEvent>& events) {
-    auto samePair = [](const TriggerEvent& a, const TriggerEvent& b) {
-        return (a.triggerUserId == b.triggerUserId && a.otherUserId == b.otherUserId) ||
-               (a.triggerUserId == b.otherUserId && a.otherUserId == b.triggerUserId);
-    };
+    // Exits waiting for their enter, by (trigger, other) the same way round, so trigger pairs
+    // that come twice cancel twice. A crowd makes hundreds of events a step: no pairwise scan.
+    auto key = [](const TriggerEvent& e) { return std::make_pair(e.triggerUserId, e.otherUserId); };
+    std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> exits;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].kind == TriggerEvent::Kind::Exit) exits[key(events[i])].push_back(i);
+    if (exits.empty()) return;
     std::vector<bool> drop(events.size(), false);
-    for (size_t i = 0; i < events.size(); ++i) {
-        if (drop[i] || events[i].kind != TriggerEvent::Kind::Exit) continue;
-        for (size_t j = 0; j < events.size(); ++j) {
-            if (drop[j] || events[j].kind != TriggerEvent::Kind::Enter || !samePair(events[i], events[j])) continue;
-            // Only the copy that is the same way round as the exit, so trigger pairs that
-            // come twice cancel twice.
-            if (events[j].triggerUserId != events[i].triggerUserId) continue;
-            drop[i] = drop[j] = true;
-            break;
-        }
+    for (size_t j = 0; j < events.size(); ++j) {
+        if (events[j].kind != TriggerEvent::Kind::Enter) continue;
+        auto it = exits.find(key(events[j]));
+        if (it == exits.end() || it->second.empty()) continue;
+        drop[it->second.front()] = drop[j] = true;
+        it->second.erase(it->second.begin());
     }
     size_t n = 0;
     for (size_t i = 0; i < events.size(); ++i)
