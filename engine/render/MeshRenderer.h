@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "engine/render/Material.h"
+#include "engine/render/MeshHolder.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/Ref.h"
 
 namespace engine {
 
@@ -15,6 +17,12 @@ public:
     // Set by the renderer each drawn frame: whether any camera saw it.
     bool isVisible = false;
 
+    // The mesh it draws; looked up once, as every frame's drawing and view test need it.
+    const MeshHolder* holder() const {
+        if (!holder_ || &holder_->object() != &object()) holder_ = getComponent<MeshHolder>();
+        return holder_.get();
+    }
+
     MaterialPtr material() const { return materials.empty() ? nullptr : materials.front(); }
     void setMaterial(MaterialPtr m) {
         if (materials.empty())
@@ -22,6 +30,9 @@ public:
         else
             materials.front() = std::move(m);
     }
+
+private:
+    mutable Ref<MeshHolder> holder_;
 };
 
 } // namespace engine

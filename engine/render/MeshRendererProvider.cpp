@@ -20,7 +20,7 @@ void MeshRendererProvider::collect(World& world, const RenderView& view, std::ve
     for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
         renderer->isVisible = false;
         if (!renderer->enabled()) continue;
-        const MeshHolder* holder = renderer->getComponent<MeshHolder>();
+        const MeshHolder* holder = renderer->holder();
         if (!holder || !holder->mesh || holder->mesh->subMeshes.empty()) continue;
         const MeshPtr& mesh = holder->mesh;
 

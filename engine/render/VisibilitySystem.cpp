@@ -13,7 +13,7 @@ void VisibilitySystem::mark(World& world, float aspect) {
     for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
         renderer->isVisible = false;
         if (!camera || !renderer->enabled()) continue;
-        const MeshHolder* holder = renderer->getComponent<MeshHolder>();
+        const MeshHolder* holder = renderer->holder();
         if (!holder || !holder->mesh || holder->mesh->subMeshes.empty()) continue;
         const Mesh& mesh = *holder->mesh;
         const glm::mat4 model = renderer->transform().localToWorldMatrix();

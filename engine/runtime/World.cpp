@@ -100,6 +100,8 @@ SceneObject* World::instantiate(const SceneObject& original, const glm::vec3& po
 
 void World::registerComponent(Component* c) {
     components_.push_back(c);
+    for (auto& [type, t] : byType_)
+        if (t.matches(c)) t.list.push_back(c);
     updaters_.push_back(c);
     lateUpdaters_.push_back(c);
     fixedUpdaters_.push_back(c);
@@ -284,6 +286,7 @@ void World::collectDestroyed() {
         const std::unordered_set<Component*> gone(ending.begin(), ending.end());
         auto isGone = [&gone](Component* c) { return gone.count(c) > 0; };
         std::erase_if(components_, isGone);
+        for (auto& [type, t] : byType_) std::erase_if(t.list, isGone);
         std::erase_if(updaters_, isGone);
         std::erase_if(lateUpdaters_, isGone);
         std::erase_if(fixedUpdaters_, isGone);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -97,15 +98,13 @@ public:
     SceneObject* findWithTag(std::string_view tag) const;
     template <class T> std::vector<T*> findComponents() const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (!c->destroyRequested_ && c->owner_->activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (Component* c : ofType<T>())
+            if (!c->destroyRequested_ && c->owner_->activeInHierarchy()) out.push_back(as<T>(c));
         return out;
     }
     template <class T> T* findComponent() const {
-        for (Component* c : components_)
-            if (!c->destroyRequested_ && c->owner_->activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (Component* c : ofType<T>())
+            if (!c->destroyRequested_ && c->owner_->activeInHierarchy()) return as<T>(c);
         return nullptr;
     }
     size_t objectCount() const { return objects_.size(); }
@@ -167,6 +166,30 @@ private:
     void finishBuild();
     template <class Fn> void eachLive(std::vector<Component*>& list, uint8_t hook, Fn&& call);
 
+    // Components of one type (subclasses included), in creation order. A type's list is
+    // made on its first search and kept up to date from then on, so a search every frame
+    // does not walk every component of the world.
+    struct TypeList {
+        bool (*matches)(const Component*);
+        std::vector<Component*> list;
+    };
+    template <class T> static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+    template <class T> const std::vector<Component*>& ofType() const {
+        auto it = byType_.find(std::type_index(typeid(T)));
+        if (it == byType_.end()) {
+            TypeList t{[](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, {}};
+            for (Component* c : components_)
+                if (t.matches(c)) t.list.push_back(c);
+            it = byType_.emplace(std::type_index(typeid(T)), std::move(t)).first;
+        }
+        return it->second.list;
+    }
+
     static World* current_;
     World* previous_ = nullptr;
 
@@ -175,6 +198,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // creation order
+    mutable std::unordered_map<std::type_index, TypeList> byType_;
     std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingBuild_;
