@@ -330,6 +330,15 @@ std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const 
     return toHit(physics_.raycast(origin, direction, maxDistance, filter));
 }
 
+std::vector<std::optional<RaycastHit>> PhysicsSystem::raycastFan(const glm::vec3& origin,
+                                                                 const std::vector<glm::vec3>& directions,
+                                                                 float maxDistance, const QueryFilter& filter) {
+    std::vector<std::optional<RaycastHit>> out;
+    out.reserve(directions.size());
+    for (auto& h : physics_.raycastFan(origin, directions, maxDistance, filter)) out.push_back(toHit(std::move(h)));
+    return out;
+}
+
 std::optional<RaycastHit> PhysicsSystem::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                                     float maxDistance, const QueryFilter& filter) {
     return toHit(physics_.sphereCast(origin, radius, direction, maxDistance, filter));

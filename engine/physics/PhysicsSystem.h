@@ -40,6 +40,8 @@ public:
 
     std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                       const QueryFilter& filter = {});
+    std::vector<std::optional<RaycastHit>> raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
+                                                      float maxDistance, const QueryFilter& filter = {});
     std::optional<RaycastHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                          float maxDistance, const QueryFilter& filter = {});
     std::optional<RaycastHit> boxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,

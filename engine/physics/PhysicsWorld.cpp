@@ -689,6 +689,60 @@ struct PhysicsWorld::Impl {
         return h;
     }
 
+    // The nearest hit of one ray so far.
+    struct RayCallback : btCollisionWorld::RayResultCallback {
+        Impl* impl;
+        const QueryFilter& filter;
+        ColliderRec* best = nullptr;
+        btVector3 normal;
+        RayCallback(Impl* i, const QueryFilter& f) : impl(i), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const int part =
+                r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart < 0 ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderRec* c = impl->colliderOfHit(r.m_collisionObject, nullptr, part);
+            if (!impl->queryAccepts(c, filter) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            best = c;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return m_closestHitFraction;
+        }
+    };
+
+    // One ray from `from`, `length` long along unit `dir`.
+    struct Ray {
+        btVector3 from, to, dir, inverse;
+        unsigned signs[3];
+        btScalar length;
+        btTransform fromT, toT;
+
+        Ray(const btVector3& origin, const btVector3& unitDir, btScalar len)
+            : from(origin), to(origin + unitDir * len), dir(unitDir), length(len),
+              fromT(btQuaternion::getIdentity(), origin), toT(btQuaternion::getIdentity(), origin + unitDir * len) {
+            for (int i = 0; i < 3; ++i) {
+                inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+                signs[i] = inverse[i] < 0;
+            }
+        }
+    };
+
+    void rayObject(const btCollisionObject* obj, const Ray& ray, RayCallback& cb);
+    std::optional<PhysicsHit> rayHit(const Ray& ray, const RayCallback& cb, const glm::vec3& dir);
+    void rayRounds(const btCollisionObject* obj, const Round* parts, int n, const Ray& ray, RayCallback& cb);
+    // What a fan of rays may meet, gathered once for all its rays.
+    struct FanCandidate {
+        const btCollisionObject* obj;
+        btVector3 min, max;  // its box in the broadphase
+        bool general;        // not all spheres and capsules: Bullet's ray test
+        int n = 0;
+        Round parts[kMaxRounds];
+    };
+    std::vector<FanCandidate> fanScratch;
+
     struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         Impl* impl;
         const QueryFilter& filter;
@@ -1308,87 +1362,151 @@ void PhysicsWorld::setColliderUserId(ColliderId id, uint64_t userId) {
 
 // ---- queries ---------------------------------------------------------------------------------
 
+// Tests one ray against one object the broadphase found near it. Spheres and capsules are met
+// here: a soldier's ring of rays crosses a crowd of them, and Bullet's general convex cast
+// costs some twenty times as much per body.
+void PhysicsWorld::Impl::rayObject(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
+    if (!queryMayHit(obj, cb.filter)) return;
+    Round parts[kMaxRounds];
+    int n = 0;
+    if (!rounds(obj, parts, n)) {
+        btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                        obj->getWorldTransform(), cb);
+        return;
+    }
+    rayRounds(obj, parts, n, ray, cb);
+}
+
+void PhysicsWorld::Impl::rayRounds(const btCollisionObject* obj, const Round* parts, int n, const Ray& ray,
+                                   RayCallback& cb) {
+    for (int i = 0; i < n; ++i) {
+        if (!queryAccepts(parts[i].collider, cb.filter)) continue;
+        const btScalar t = rayRound(ray.from, ray.dir, parts[i]);
+        if (!(t >= 0) || t / ray.length >= cb.m_closestHitFraction) continue;
+        cb.m_closestHitFraction = t / ray.length;
+        cb.m_collisionObject = obj;
+        cb.best = const_cast<ColliderRec*>(parts[i].collider);
+        const btVector3 p = ray.from + ray.dir * t;
+        cb.normal = p - closestOnSegment(parts[i].a, parts[i].b, p);
+    }
+}
+
+std::optional<PhysicsHit> PhysicsWorld::Impl::rayHit(const Ray& ray, const RayCallback& cb, const glm::vec3& dir) {
+    if (!cb.best) return std::nullopt;
+    const btVector3 point = ray.from.lerp(ray.to, cb.m_closestHitFraction);
+    return hit(*cb.best, cb.m_closestHitFraction * ray.length, point, cb.normal, dir);
+}
+
 std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction,
                                                 float maxDistance, const QueryFilter& filter) const {
     Impl& m = *impl_;
     const float len = glm::length(direction);
     if (!finite(origin) || !finite(direction) || len < 1e-6f || !(maxDistance > 0)) return std::nullopt;
     const glm::vec3 dir = direction / len;
-    const float dist = std::min(maxDistance, kMaxCastDistance);
-
-    struct RayCallback : btCollisionWorld::RayResultCallback {
-        Impl* impl;
-        const QueryFilter& filter;
-        ColliderRec* best = nullptr;
-        btVector3 normal;
-        RayCallback(Impl* i, const QueryFilter& f) : impl(i), filter(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            const int part = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart < 0 ? r.m_localShapeInfo->m_triangleIndex : -1;
-            ColliderRec* c = impl->colliderOfHit(r.m_collisionObject, nullptr, part);
-            if (!impl->queryAccepts(c, filter) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            best = c;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return m_closestHitFraction;
-        }
-    } cb(&m, filter);
-    const btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
+    const Impl::Ray ray(toBt(origin), toBt(dir), std::min(maxDistance, kMaxCastDistance));
+    Impl::RayCallback cb(&m, filter);
     m.flushMoved(false);
 
-    // The broadphase walk of btCollisionWorld::rayTest, with spheres and capsules met here:
-    // a soldier's ring of rays crosses a crowd of them, and Bullet's general convex cast
-    // costs some twenty times as much per body.
+    // The broadphase walk of btCollisionWorld::rayTest, through rayObject.
     struct Walk : btBroadphaseRayCallback {
         Impl* impl;
-        RayCallback* cb;
-        btVector3 from, to, dir;
-        btScalar length;
-        btTransform fromT, toT;
+        const Impl::Ray* ray;
+        Impl::RayCallback* cb;
         bool process(const btBroadphaseProxy* proxy) override {
-            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!impl->queryMayHit(obj, cb->filter)) return true;
-            Impl::Round parts[Impl::kMaxRounds];
-            int n = 0;
-            if (!impl->rounds(obj, parts, n)) {
-                btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
-                                                obj->getWorldTransform(), *cb);
-                return true;
-            }
-            for (int i = 0; i < n; ++i) {
-                if (!impl->queryAccepts(parts[i].collider, cb->filter)) continue;
-                const btScalar t = Impl::rayRound(from, dir, parts[i]);
-                if (!(t >= 0) || t / length >= cb->m_closestHitFraction) continue;
-                cb->m_closestHitFraction = t / length;
-                cb->m_collisionObject = obj;
-                cb->best = const_cast<ColliderRec*>(parts[i].collider);
-                const btVector3 p = from + dir * t;
-                cb->normal = p - Impl::closestOnSegment(parts[i].a, parts[i].b, p);
-            }
+            impl->rayObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), *ray, *cb);
             return true;
         }
     } walk;
     walk.impl = &m;
+    walk.ray = &ray;
     walk.cb = &cb;
-    walk.from = from;
-    walk.to = to;
-    walk.dir = toBt(dir);
-    walk.length = dist;
-    walk.fromT = btTransform(btQuaternion::getIdentity(), from);
-    walk.toT = btTransform(btQuaternion::getIdentity(), to);
     for (int i = 0; i < 3; ++i) {
-        walk.m_rayDirectionInverse[i] = walk.dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / walk.dir[i];
-        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+        walk.m_rayDirectionInverse[i] = ray.inverse[i];
+        walk.m_signs[i] = ray.signs[i];
     }
-    walk.m_lambda_max = dist;
-    m.broadphase->rayTest(from, to, walk);
-    if (!cb.best) return std::nullopt;
-    const btVector3 point = from.lerp(to, cb.m_closestHitFraction);
-    return m.hit(*cb.best, cb.m_closestHitFraction * dist, point, cb.normal, dir);
+    walk.m_lambda_max = ray.length;
+    m.broadphase->rayTest(ray.from, ray.to, walk);
+    return m.rayHit(ray, cb, dir);
+}
+
+std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3& origin,
+                                                                const std::vector<glm::vec3>& directions,
+                                                                float maxDistance, const QueryFilter& filter) const {
+    Impl& m = *impl_;
+    std::vector<std::optional<PhysicsHit>> out(directions.size());
+    if (!finite(origin) || !(maxDistance > 0)) return out;
+    const btScalar dist = std::min(maxDistance, kMaxCastDistance);
+    const btVector3 from = toBt(origin);
+    m.flushMoved(false);
+
+    // One broadphase search of the box round every ray, instead of a tree walk per ray; the
+    // spheres and capsules found are read once, not once per ray.
+    btVector3 lo = from, hi = from;
+    for (const glm::vec3& d : directions) {
+        const float len = glm::length(d);
+        if (!finite(d) || len < 1e-6f) continue;
+        const btVector3 end = from + toBt(d / len) * dist;
+        lo.setMin(end);
+        hi.setMax(end);
+    }
+    struct Gather : btBroadphaseAabbCallback {
+        Impl* impl;
+        const QueryFilter* filter;
+        btVector3 from;
+        btScalar dist;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!impl->queryMayHit(obj, *filter)) return true;
+            Impl::FanCandidate c;
+            c.obj = obj;
+            c.min = proxy->m_aabbMin;
+            c.max = proxy->m_aabbMax;
+            c.general = !impl->rounds(obj, c.parts, c.n);
+            if (!c.general) {
+                int kept = 0;
+                for (int i = 0; i < c.n; ++i) {
+                    const Impl::Round& r = c.parts[i];
+                    if (!impl->queryAccepts(r.collider, *filter)) continue;
+                    // Out of reach of every ray.
+                    const btScalar reach = dist + r.radius;
+                    if ((from - Impl::closestOnSegment(r.a, r.b, from)).length2() > reach * reach) continue;
+                    c.parts[kept++] = r;
+                }
+                if (kept == 0) return true;
+                c.n = kept;
+            }
+            impl->fanScratch.push_back(c);
+            return true;
+        }
+    } gather;
+    gather.impl = &m;
+    gather.filter = &filter;
+    gather.from = from;
+    gather.dist = dist;
+    m.fanScratch.clear();
+    m.broadphase->aabbTest(lo, hi, gather);
+
+    for (size_t i = 0; i < directions.size(); ++i) {
+        const float len = glm::length(directions[i]);
+        if (!finite(directions[i]) || len < 1e-6f) continue;
+        const glm::vec3 dir = directions[i] / len;
+        const Impl::Ray ray(from, toBt(dir), dist);
+        Impl::RayCallback cb(&m, filter);
+        for (const Impl::FanCandidate& c : m.fanScratch) {
+            btScalar enter = 0;
+            const btVector3 bounds[2] = {c.min, c.max};
+            if (!btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, enter, 0, ray.length * cb.m_closestHitFraction))
+                continue;
+            if (c.general) {
+                btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(c.obj),
+                                                c.obj->getCollisionShape(), c.obj->getWorldTransform(), cb);
+                continue;
+            }
+            m.rayRounds(c.obj, c.parts, c.n, ray, cb);
+        }
+        out[i] = m.rayHit(ray, cb, dir);
+    }
+    return out;
 }
 
 std::optional<PhysicsHit> PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,

@@ -120,6 +120,10 @@ public:
     // skip it outright, which is also cheaper.
     std::optional<PhysicsHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance, const QueryFilter& filter = {}) const;
+    // Rays from one point, all maxDistance long: out[i] is what raycast along directions[i]
+    // gives. Cheaper than one raycast per ray when they share the neighbourhood they search.
+    std::vector<std::optional<PhysicsHit>> raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions,
+                                                      float maxDistance, const QueryFilter& filter = {}) const;
     std::optional<PhysicsHit> sphereCast(const glm::vec3& origin, float radius,
                                          const glm::vec3& direction, float maxDistance,
                                          const QueryFilter& filter = {}) const;

@@ -207,12 +207,14 @@ Soldier::Candidate Soldier::DetectPresence() {
     const glm::vec3 origin = position() + glm::vec3(0.0f, 0.1f, 0.0f);
     Kingdom* neutral = Kingdoms::Neutral();
 
-    float best = 0.0f;
-    Unit* pick = nullptr;
+    std::vector<glm::vec3> ring(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float theta = (kTwoPi / static_cast<float>(n)) * static_cast<float>(i);
-        const glm::vec3 dir{std::cos(theta), 0.0f, std::sin(theta)};
-        auto hit = physics.raycast(origin, dir, lookupRadius, filter);
+        ring[static_cast<size_t>(i)] = {std::cos(theta), 0.0f, std::sin(theta)};
+    }
+    float best = 0.0f;
+    Unit* pick = nullptr;
+    for (const auto& hit : physics.raycastFan(origin, ring, lookupRadius, filter)) {
         if (!hit) continue;
         Unit* u = hit->collider->object().getComponent<Unit>();
         if (!u) continue;

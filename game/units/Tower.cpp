@@ -155,10 +155,12 @@ void Tower::Scan() {
     if (a) a->targets.clear();
     target = nullptr;
     float best = 0.0f;
+    std::vector<glm::vec3> ring(kRingRays);
     for (int i = 0; i < kRingRays; ++i) {
         const float theta = static_cast<float>(i) * kRingStep;
-        const glm::vec3 dir{std::cos(theta), 0.0f, std::sin(theta)};
-        auto hit = physics.raycast(origin, dir, range, filter);
+        ring[static_cast<size_t>(i)] = {std::cos(theta), 0.0f, std::sin(theta)};
+    }
+    for (const auto& hit : physics.raycastFan(origin, ring, range, filter)) {
         if (!hit) continue;
         Unit* u = hit->collider->object().getComponent<Unit>();
         if (!u || !isEnemy(*u) || u->isABuilding()) continue;

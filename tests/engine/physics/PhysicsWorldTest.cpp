@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -581,6 +582,65 @@ TEST_F(Casts, OverlapSphereListsEveryColliderTouched) {
     // Mesh ground and both parts of the body.
     const auto body = world.overlapSphere({0, 0.5f, -5}, 1.6f);
     EXPECT_EQ(body, (std::vector<ColliderId>{ground, low, high}));
+}
+
+
+// A fan of rays must answer exactly as its rays cast one by one: a crowd of capsule bodies
+// with trigger parts, loose spheres, boxes and a mesh ground, seen from inside the crowd.
+TEST(PhysicsWorldRays, FanAnswersAsItsRaysOneByOne) {
+    PhysicsWorld world;
+    uint32_t seed = 7;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    const auto g = grid(-12, -12, 12, 12, -0.5f, 6);
+    world.addCollider({}, ColliderDesc::mesh(g.vertices, g.indices));
+    std::vector<BodyId> bodies;
+    for (int i = 0; i < 120; ++i) {
+        const glm::vec3 at{random() * 16 - 8, 0.3f, random() * 16 - 8};
+        switch (i % 4) {
+        case 0:
+        case 1: {
+            BodyDesc d;
+            d.position = at;
+            d.rotation = glm::angleAxis(random() * 6.28f, glm::vec3(0, 1, 0));
+            const BodyId b = world.addBody(d);
+            world.addCollider(b, ColliderDesc::capsule(0.2f, 0.7f).onLayer(kUnit));
+            world.addCollider(b, ColliderDesc::sphere(0.2f).at({0, 0, 0.3f}).onLayer(kUnit).asTrigger());
+            bodies.push_back(b);
+            break;
+        }
+        case 2: world.addCollider({}, ColliderDesc::sphere(0.1f + random() * 0.4f).at(at).onLayer(kUnit)); break;
+        default: world.addCollider({}, ColliderDesc::box({0.3f, 0.6f, 0.2f + random()}).at(at)); break;
+        }
+    }
+    std::vector<glm::vec3> ring;
+    for (int i = 0; i < 15; ++i) ring.push_back({std::cos(i * 0.4189f), 0, std::sin(i * 0.4189f)});
+    ring.push_back({0, -1, 0});  // down to the ground
+    ring.push_back({0, 0, 0});   // no direction: no hit
+    ring.push_back({3, 0.2f, -1});  // need not be unit
+
+    int hits = 0;
+    for (int k = 0; k < 60; ++k) {
+        const glm::vec3 from{random() * 14 - 7, 0.4f, random() * 14 - 7};
+        const BodyId self = bodies[size_t(k) % bodies.size()];
+        const QueryFilter filters[] = {{~0u, true}, {1u << kUnit, false, self}, {1u << kUnit, true, self}, {1u, false}};
+        for (const QueryFilter& f : filters) {
+            const auto fan = world.raycastFan(from, ring, 5.0f, f);
+            ASSERT_EQ(fan.size(), ring.size());
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const auto one = world.raycast(from, ring[i], 5.0f, f);
+                ASSERT_EQ(fan[i].has_value(), one.has_value()) << "origin " << k << " ray " << i;
+                if (!one) continue;
+                ++hits;
+                EXPECT_EQ(fan[i]->collider, one->collider) << "origin " << k << " ray " << i;
+                EXPECT_NEAR(fan[i]->distance, one->distance, 1e-5f);
+                EXPECT_NEAR(glm::length(fan[i]->normal - one->normal), 0.0f, 1e-4f);
+            }
+        }
+    }
+    EXPECT_GT(hits, 500);  // the crowd is dense enough to test something
 }
 
 } // namespace
