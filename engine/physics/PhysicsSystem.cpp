@@ -119,21 +119,14 @@ void PhysicsSystem::removeCollider(Collider* c) {
     std::erase_if(colliders_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
 }
 
-void PhysicsSystem::build(Collider* c) {
-    if (c->id_.valid()) physics_.removeCollider(c->id_);
-    c->id_ = {};
-    c->attachDirty_ = false;
-    c->builtShape_ = shapeOf(c);
-    c->builtCenter_ = c->center;
-
+std::optional<ColliderDesc> PhysicsSystem::describe(Collider* c, RigidBody*& rb) {
     Transform& t = c->transform();
     const glm::vec3 s = absScale(t);
-    c->builtScale_ = s;
     // Flat or zero scale (a pick-up before it pops up) has no shape yet; it is built once the
     // object has grown.
-    if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f)) return;
+    if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f)) return std::nullopt;
     ColliderDesc desc;
-    RigidBody* rb = nearestBody(c->object());
+    rb = nearestBody(c->object());
     if (auto* box = dynamic_cast<BoxCollider*>(c)) {
         desc = ColliderDesc::box(glm::abs(box->size) * 0.5f * s);
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
@@ -141,13 +134,11 @@ void PhysicsSystem::build(Collider* c) {
     } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
         desc = ColliderDesc::capsule(capsule->radius * std::max(s.x, s.z), capsule->height * s.y);
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
-        mesh->dirty_ = false;
-        mesh->builtRevision_ = mesh->mesh_ ? mesh->mesh_->revision() : 0;
-        if (!mesh->mesh_ || mesh->mesh_->vertices.empty() || mesh->mesh_->triangleCount() == 0) return;
+        if (!mesh->mesh_ || mesh->mesh_->vertices.empty() || mesh->mesh_->triangleCount() == 0) return std::nullopt;
         desc = ColliderDesc::mesh(scaled(*mesh->mesh_, s), mesh->mesh_->allIndices());
         rb = nullptr;  // triangle meshes are static only
     } else {
-        return;
+        return std::nullopt;
     }
 
     const glm::vec3 worldPos = t.position() + t.rotation() * (c->center * s);
@@ -163,18 +154,56 @@ void PhysicsSystem::build(Collider* c) {
     desc.layer = c->object().layer();
     desc.trigger = c->isTrigger;
     desc.userId = c->userId_;
-    c->id_ = physics_.addCollider(rb ? rb->id_ : BodyId{}, desc);
+    return desc;
+}
+
+void PhysicsSystem::placed(Collider* c) {
+    Transform& t = c->transform();
+    c->placedPosition_ = t.position() + t.rotation() * (c->center * absScale(t));
+    c->placedRotation_ = t.rotation();
+}
+
+void PhysicsSystem::build(Collider* c) {
+    if (c->id_.valid()) physics_.removeCollider(c->id_);
+    c->id_ = {};
+    c->attachDirty_ = false;
+    c->builtShape_ = shapeOf(c);
+    c->builtCenter_ = c->center;
+    c->builtScale_ = absScale(c->transform());
+    if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+        mesh->dirty_ = false;
+        mesh->builtRevision_ = mesh->mesh_ ? mesh->mesh_->revision() : 0;
+    }
+    RigidBody* rb = nullptr;
+    const std::optional<ColliderDesc> desc = describe(c, rb);
+    if (!desc) return;
+    c->id_ = physics_.addCollider(rb ? rb->id_ : BodyId{}, *desc);
     c->body_ = rb;
-    c->builtLayer_ = desc.layer;
-    c->builtTrigger_ = desc.trigger;
-    c->placedPosition_ = worldPos;
-    c->placedRotation_ = worldRot;
+    c->builtLayer_ = desc->layer;
+    c->builtTrigger_ = desc->trigger;
+    placed(c);
+}
+
+// A unit growing in or shrinking away: the same collider at its new size, keeping its pairs.
+bool PhysicsSystem::resize(Collider* c) {
+    if (!c->id_.valid() || dynamic_cast<MeshCollider*>(c)) return false;
+    RigidBody* rb = nullptr;
+    const std::optional<ColliderDesc> desc = describe(c, rb);
+    if (!desc || rb != c->body_ || desc->layer != c->builtLayer_ || desc->trigger != c->builtTrigger_ ||
+        !physics_.resizeCollider(c->id_, *desc))
+        return false;
+    c->builtScale_ = absScale(c->transform());
+    placed(c);
+    return true;
 }
 
 void PhysicsSystem::syncCollider(Collider* c) {
-    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_ ||
-        rescaled(absScale(c->transform()), c->builtScale_)) {
+    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_) {
         build(c);
+        return;
+    }
+    if (rescaled(absScale(c->transform()), c->builtScale_)) {
+        if (!resize(c)) build(c);
         return;
     }
     if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {

@@ -61,6 +61,11 @@ private:
     void addCollider(Collider* collider);
     void removeCollider(Collider* collider);
     void build(Collider* collider);
+    bool resize(Collider* collider);
+    // The collider's shape and pose for the physics world at its object's present scale, with
+    // the body it attaches to; nothing while it has no size.
+    static std::optional<ColliderDesc> describe(Collider* collider, RigidBody*& body);
+    static void placed(Collider* collider);  // notes where it was put
     void syncCollider(Collider* collider);
     void syncBody(RigidBody* body);
     void deliver(const TriggerEvent& event);

@@ -1120,6 +1120,42 @@ void buildMesh(ColliderRec& c, const std::vector<glm::vec3>& vertices, const std
     c.btShape->setUserPointer(&c);
 }
 
+// What is wrong with the sizes of a box, sphere or capsule, or nothing.
+std::string checkPrimitive(const ColliderDesc& d) {
+    switch (d.shape) {
+    case ColliderShape::Box:
+        if (!finite(d.halfExtents) || !(glm::min(d.halfExtents.x, glm::min(d.halfExtents.y, d.halfExtents.z)) > 0))
+            return "box half extents must be positive";
+        break;
+    case ColliderShape::Sphere:
+        if (!(d.radius > 0) || !std::isfinite(d.radius)) return "sphere radius must be positive";
+        break;
+    case ColliderShape::Capsule:
+        if (!(d.radius > 0) || !std::isfinite(d.radius) || !(d.height >= 0) || !std::isfinite(d.height))
+            return "capsule needs a positive radius and height";
+        break;
+    case ColliderShape::TriangleMesh: return "not a primitive";
+    }
+    return {};
+}
+
+std::unique_ptr<btCollisionShape> primitiveShape(const ColliderDesc& d) {
+    switch (d.shape) {
+    case ColliderShape::Box: {
+        auto box = std::make_unique<btBoxShape>(toBt(d.halfExtents));
+        // Bullet's default margin would eat boxes thinner than it.
+        const float minHalf = glm::min(d.halfExtents.x, glm::min(d.halfExtents.y, d.halfExtents.z));
+        box->setMargin(std::min(0.04f, minHalf * 0.5f));
+        return box;
+    }
+    case ColliderShape::Sphere: return std::make_unique<btSphereShape>(d.radius);
+    case ColliderShape::Capsule:
+        return std::make_unique<btCapsuleShape>(d.radius, std::max(0.0f, d.height - 2 * d.radius));
+    case ColliderShape::TriangleMesh: break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& d) {
@@ -1136,22 +1172,11 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& d) {
     const auto q = unitRotation(d.rotation);
     if (!q || !finite(d.position)) return fail("non-finite pose");
     if (!PhysicsLayers::validLayer(d.layer)) return fail("layer " + std::to_string(d.layer) + " out of range");
-    switch (d.shape) {
-    case ColliderShape::Box:
-        if (!finite(d.halfExtents) || !(glm::min(d.halfExtents.x, glm::min(d.halfExtents.y, d.halfExtents.z)) > 0))
-            return fail("box half extents must be positive");
-        break;
-    case ColliderShape::Sphere:
-        if (!(d.radius > 0) || !std::isfinite(d.radius)) return fail("sphere radius must be positive");
-        break;
-    case ColliderShape::Capsule:
-        if (!(d.radius > 0) || !std::isfinite(d.radius) || !(d.height >= 0) || !std::isfinite(d.height))
-            return fail("capsule needs a positive radius and height");
-        break;
-    case ColliderShape::TriangleMesh:
+    if (d.shape == ColliderShape::TriangleMesh) {
         if (b && b->type != BodyType::Static) return fail("triangle meshes go on static bodies only");
         if (std::string why = checkMesh(d.vertices, d.indices); !why.empty()) return fail(why);
-        break;
+    } else if (std::string why = checkPrimitive(d); !why.empty()) {
+        return fail(why);
     }
 
     uint32_t slot;
@@ -1176,21 +1201,10 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& d) {
     c.body = b ? b->slot : kNone;
     c.local = toBt(d.position, *q);
 
-    switch (d.shape) {
-    case ColliderShape::Box: {
-        auto box = std::make_unique<btBoxShape>(toBt(d.halfExtents));
-        // Bullet's default margin would eat boxes thinner than it.
-        const float minHalf = glm::min(d.halfExtents.x, glm::min(d.halfExtents.y, d.halfExtents.z));
-        box->setMargin(std::min(0.04f, minHalf * 0.5f));
-        c.btShape = std::move(box);
-        break;
-    }
-    case ColliderShape::Sphere: c.btShape = std::make_unique<btSphereShape>(d.radius); break;
-    case ColliderShape::Capsule:
-        c.btShape = std::make_unique<btCapsuleShape>(d.radius, std::max(0.0f, d.height - 2 * d.radius));
-        break;
-    case ColliderShape::TriangleMesh: buildMesh(c, d.vertices, d.indices); break;
-    }
+    if (d.shape == ColliderShape::TriangleMesh)
+        buildMesh(c, d.vertices, d.indices);
+    else
+        c.btShape = primitiveShape(d);
     if (c.btShape) c.btShape->setUserPointer(&c);
 
     const bool standalone = !b || c.trigger || c.shape == ColliderShape::TriangleMesh;
@@ -1204,6 +1218,50 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& d) {
         if (!standalone) m.rebuildBodyShape(*b);
     }
     return c.id();
+}
+
+bool PhysicsWorld::resizeCollider(ColliderId id, const ColliderDesc& d) {
+    Impl& m = *impl_;
+    ColliderRec* c = m.collider(id);
+    const auto q = unitRotation(d.rotation);
+    if (!c || d.shape != c->shape || d.shape == ColliderShape::TriangleMesh || !c->btShape || !q || !finite(d.position) ||
+        !checkPrimitive(d).empty())
+        return false;
+    BodyRec* b = m.bodyOf(*c);
+    const btTransform local = toBt(d.position, *q);
+    // A lone shape stands in for the body's compound only at its body's origin.
+    if (b && !c->standalone() && b->compound == nullptr && !isIdentity(local)) return false;
+
+    std::unique_ptr<btCollisionShape> shape = primitiveShape(d);
+    shape->setUserPointer(c);
+    c->local = local;
+    if (c->standalone()) {
+        c->object->setCollisionShape(shape.get());
+        c->object->setWorldTransform(m.worldPose(*c));
+        if (c->inWorld) m.world->updateSingleAabb(c->object.get());
+    } else if (b) {
+        if (c->enabled) {
+            if (b->compound) {
+                // Swapped out and back in: the compound's pairs see a new revision and rebuild
+                // their part tests, and no pair leaves the broadphase.
+                const auto at = std::find(b->childSlots.begin(), b->childSlots.end(), c->slot);
+                const int index = int(at - b->childSlots.begin());
+                b->compound->removeChildShapeByIndex(index);
+                std::iter_swap(at, b->childSlots.end() - 1);
+                b->compound->addChildShape(local, shape.get());
+                b->compound->recalculateLocalAabb();  // adding only ever grows it
+            } else {
+                b->rigid->setCollisionShape(shape.get());
+            }
+            m.applyMass(*b);
+            if (b->rigid->isInWorld()) m.world->updateSingleAabb(b->rigid.get());
+            b->rigid->activate(true);
+        }
+        b->touched = m.stepIndex;
+    }
+    c->btShape = std::move(shape);  // the old shape goes only once nothing points at it
+    c->touched = m.stepIndex;
+    return true;
 }
 
 void PhysicsWorld::removeCollider(ColliderId id) {

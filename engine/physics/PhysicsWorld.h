@@ -102,6 +102,11 @@ public:
                      const std::vector<uint32_t>& indices);
     bool rebuildMesh(ColliderId collider, const Mesh& mesh);
 
+    // New sizes and offset for a box, sphere or capsule, in place: it keeps its id and its
+    // pairs, and overlaps simply follow the new size. False (and nothing changed) for other
+    // shapes, a different kind of shape or bad sizes.
+    bool resizeCollider(ColliderId collider, const ColliderDesc& desc);
+
     BodyId colliderBody(ColliderId collider) const;
     ColliderShape colliderShape(ColliderId collider) const;
     int colliderLayer(ColliderId collider) const;

@@ -643,4 +643,54 @@ TEST(PhysicsWorldRays, FanAnswersAsItsRaysOneByOne) {
     EXPECT_GT(hits, 500);  // the crowd is dense enough to test something
 }
 
+
+// Units grow in and shrink away many times a second: a collider resized in place keeps its
+// id and its pairs, its overlaps follow the new size, and the other parts of its body still
+// answer for themselves.
+TEST(PhysicsWorldResize, InPlaceKeepsIdsAndFollowsTheNewSize) {
+    PhysicsWorld world;
+    BodyDesc d;
+    d.type = BodyType::Static;
+    const BodyId b = world.addBody(d);
+    const ColliderId trunk = world.addCollider(b, ColliderDesc::capsule(0.2f, 1.0f).at({0, 0.5f, 0}).onLayer(4));
+    const ColliderId head = world.addCollider(b, ColliderDesc::box({0.1f, 0.1f, 0.1f}).at({0, 2, 0}).onLayer(5));
+    const ColliderId reach = world.addCollider({}, ColliderDesc::sphere(0.2f).at({3, 0.5f, 0}).asTrigger());
+    world.addCollider({}, ColliderDesc::sphere(0.3f).at({4, 0.5f, 0}));
+    world.step(kStep);
+    EXPECT_TRUE(world.triggerEvents().empty());
+
+    auto side = [&](float y) { return world.raycast({-5, y, 0}, {1, 0, 0}, 10); };
+    ASSERT_TRUE(side(0.5f));
+    EXPECT_NEAR(side(0.5f)->distance, 4.8f, 1e-3f);
+    ASSERT_TRUE(world.resizeCollider(trunk, ColliderDesc::capsule(0.4f, 2.0f).at({0, 1, 0}).onLayer(4)));
+    EXPECT_NEAR(side(0.5f)->distance, 4.6f, 1e-3f);
+    EXPECT_EQ(side(0.5f)->collider, trunk);
+    ASSERT_TRUE(side(2.0f));
+    EXPECT_EQ(side(2.0f)->collider, head);  // the parts of the body did not swap answers
+
+    // The trigger grows to touch its neighbour, then shrinks away from it.
+    auto over = [&](int steps) {
+        std::vector<std::pair<TriggerEvent::Kind, ColliderId>> seen;
+        for (int i = 0; i < steps; ++i) {
+            world.step(kStep);
+            for (const TriggerEvent& e : world.triggerEvents()) seen.emplace_back(e.kind, e.trigger);
+        }
+        return seen;
+    };
+    ASSERT_TRUE(world.resizeCollider(reach, ColliderDesc::sphere(0.8f).at({3, 0.5f, 0}).asTrigger()));
+    EXPECT_EQ(over(3), (std::vector<std::pair<TriggerEvent::Kind, ColliderId>>{{TriggerEvent::Kind::Enter, reach}}));
+    ASSERT_TRUE(world.resizeCollider(reach, ColliderDesc::sphere(0.75f).at({3, 0.5f, 0}).asTrigger()));
+    EXPECT_TRUE(over(3).empty()) << "still touching";
+    ASSERT_TRUE(world.resizeCollider(reach, ColliderDesc::sphere(0.2f).at({3, 0.5f, 0}).asTrigger()));
+    EXPECT_EQ(over(3), (std::vector<std::pair<TriggerEvent::Kind, ColliderId>>{{TriggerEvent::Kind::Exit, reach}}));
+
+    // Other kinds of shape, meshes and bad sizes are refused and leave the collider as it was.
+    const auto g = grid(-1, -1, 1, 1, 0, 1);
+    const ColliderId ground = world.addCollider({}, ColliderDesc::mesh(g.vertices, g.indices));
+    EXPECT_FALSE(world.resizeCollider(ground, ColliderDesc::mesh(g.vertices, g.indices)));
+    EXPECT_FALSE(world.resizeCollider(trunk, ColliderDesc::sphere(1).onLayer(4)));
+    EXPECT_FALSE(world.resizeCollider(trunk, ColliderDesc::capsule(-1, 2).at({0, 1, 0}).onLayer(4)));
+    EXPECT_NEAR(side(0.5f)->distance, 4.6f, 1e-3f);
+}
+
 } // namespace
