@@ -211,15 +211,20 @@ struct Army {
     // One frame's casts: 20 soldiers re-plan (a ring of 15 rays, 5 long, at units and kings),
     // the kings look around (30 repair rays and 30 enemy rays each) and check the ground, and a
     // few sphere casts.
-    int casts() {
+    // `fans`: each ring is cast as one fan rather than ray by ray.
+    int casts(bool fans) {
         int hits = 0;
         const uint32_t units = (1u << kUnit) | (1u << kKing);
+        std::vector<glm::vec3> ring;
+        for (int i = 0; i < 15; ++i) ring.push_back({std::cos(6.2831855f / 15 * i), 0, std::sin(6.2831855f / 15 * i)});
         for (int n = 0; n < 20; ++n) {
             const Soldier& s = soldiers[size_t((stepCount * 20 + n) * 37) % kSoldiers];
             const glm::vec3 p = world.position(s.body) - glm::vec3(0, 0.5f, 0);
-            for (int i = 0; i < 15; ++i) {
-                const float a = 6.2831855f / 15 * i;
-                hits += world.raycast(p, {std::cos(a), 0, std::sin(a)}, 5, {units, true, s.body}).has_value();
+            const QueryFilter filter(units, true, s.body);
+            if (fans) {
+                for (const auto& hit : world.raycastFan(p, ring, 5, filter)) hits += hit.has_value();
+            } else {
+                for (const glm::vec3& dir : ring) hits += world.raycast(p, dir, 5, filter).has_value();
             }
         }
         for (BodyId king : kings) {
@@ -255,9 +260,10 @@ BENCHMARK(BM_PhysicsArmyStep)->Unit(benchmark::kMillisecond);
 void BM_PhysicsArmyCasts(benchmark::State& state) {
     Army army;
     int hits = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(hits = army.casts());
+    for (auto _ : state) benchmark::DoNotOptimize(hits = army.casts(state.range(0) != 0));
     state.counters["hits"] = hits;
+    state.SetLabel(state.range(0) ? "rings as fans" : "ray by ray");
 }
-BENCHMARK(BM_PhysicsArmyCasts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsArmyCasts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

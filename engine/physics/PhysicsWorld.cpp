@@ -457,9 +457,16 @@ struct PhysicsWorld::Impl {
 
     // ---- world membership ------------------------------------------------------------------
 
+    // Bullet's own filter fields of a broadphase entry are free (pairs go through PairFilter):
+    // they hold the entry's layers and trigger flag, so queries can pass over entries of other
+    // layers without reaching into their objects.
+    static int proxyGroup(const ObjectInfo& i) { return int(i.layerBits); }
+    static int proxyMask(const ObjectInfo& i) { return i.trigger ? 1 : 0; }
+
     void addToWorld(ColliderRec& c) {
         if (c.inWorld || !c.standalone() || !c.btShape || !c.enabled) return;
-        world->addCollisionObject(c.object.get());
+        const ObjectInfo i = info(c.object.get());
+        world->addCollisionObject(c.object.get(), proxyGroup(i), proxyMask(i));
         c.inWorld = true;
     }
     void removeFromWorld(ColliderRec& c) {
@@ -478,7 +485,8 @@ struct PhysicsWorld::Impl {
         for (uint32_t s : b.colliders) refilter(colliders[s]);
     }
     void addRigid(BodyRec& b) {
-        world->addRigidBody(b.rigid.get());
+        const ObjectInfo i = info(b.rigid.get());
+        world->addRigidBody(b.rigid.get(), proxyGroup(i), proxyMask(i));
         // Bullet integrates only bodies that were not static when added (kinematic ones have
         // no mass, which makes them static to it).
         b.integrated = !b.rigid->isStaticObject();
@@ -659,6 +667,11 @@ struct PhysicsWorld::Impl {
 
     // ---- queries ---------------------------------------------------------------------------
 
+    bool queryMayHit(const btBroadphaseProxy* p, const QueryFilter& f) {
+        if ((uint32_t(p->m_collisionFilterGroup) & f.mask) == 0) return false;
+        if ((p->m_collisionFilterMask & 1) && !f.includeTriggers) return false;
+        return queryMayHit(static_cast<const btCollisionObject*>(p->m_clientObject), f);
+    }
     bool queryMayHit(const btCollisionObject* obj, const QueryFilter& f) {
         const ObjectInfo i = info(obj);
         if (i.trigger && !f.includeTriggers) return false;
@@ -697,7 +710,7 @@ struct PhysicsWorld::Impl {
         btVector3 normal;
         RayCallback(Impl* i, const QueryFilter& f) : impl(i), filter(f) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            return impl->queryMayHit(proxy, filter);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const int part =
@@ -736,9 +749,10 @@ struct PhysicsWorld::Impl {
     // What a fan of rays may meet, gathered once for all its rays.
     struct FanCandidate {
         const btCollisionObject* obj;
-        btVector3 min, max;  // its box in the broadphase
-        bool general;        // not all spheres and capsules: Bullet's ray test
-        int n = 0;
+        btVector3 min, max;    // its box in the broadphase
+        btScalar nearest;      // distance from the rays' origin to that box
+        bool general = false;  // not all spheres and capsules: Bullet's ray test
+        int n = 0;             // its rounds, once read
         Round parts[kMaxRounds];
     };
     std::vector<FanCandidate> fanScratch;
@@ -750,7 +764,7 @@ struct PhysicsWorld::Impl {
         btVector3 point, normal;
         SweepCallback(Impl* i, const QueryFilter& f) : impl(i), filter(f) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            return impl->queryMayHit(proxy, filter);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             const int part = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart < 0 ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1420,11 +1434,10 @@ void PhysicsWorld::setColliderUserId(ColliderId id, uint64_t userId) {
 
 // ---- queries ---------------------------------------------------------------------------------
 
-// Tests one ray against one object the broadphase found near it. Spheres and capsules are met
+// Tests one ray against one object the broadphase found near it (and queryMayHit let by). Spheres and capsules are met
 // here: a soldier's ring of rays crosses a crowd of them, and Bullet's general convex cast
 // costs some twenty times as much per body.
 void PhysicsWorld::Impl::rayObject(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
-    if (!queryMayHit(obj, cb.filter)) return;
     Round parts[kMaxRounds];
     int n = 0;
     if (!rounds(obj, parts, n)) {
@@ -1471,7 +1484,8 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
         const Impl::Ray* ray;
         Impl::RayCallback* cb;
         bool process(const btBroadphaseProxy* proxy) override {
-            impl->rayObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), *ray, *cb);
+            if (impl->queryMayHit(proxy, cb->filter))
+                impl->rayObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), *ray, *cb);
             return true;
         }
     } walk;
@@ -1497,8 +1511,7 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
     const btVector3 from = toBt(origin);
     m.flushMoved(false);
 
-    // One broadphase search of the box round every ray, instead of a tree walk per ray; the
-    // spheres and capsules found are read once, not once per ray.
+    // One broadphase search of the box round every ray, instead of a tree walk per ray.
     btVector3 lo = from, hi = from;
     for (const glm::vec3& d : directions) {
         const float len = glm::length(d);
@@ -1513,27 +1526,16 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
         btVector3 from;
         btScalar dist;
         bool process(const btBroadphaseProxy* proxy) override {
-            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!impl->queryMayHit(obj, *filter)) return true;
+            if (!impl->queryMayHit(proxy, *filter)) return true;
             Impl::FanCandidate c;
-            c.obj = obj;
+            c.obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             c.min = proxy->m_aabbMin;
             c.max = proxy->m_aabbMax;
-            c.general = !impl->rounds(obj, c.parts, c.n);
-            if (!c.general) {
-                int kept = 0;
-                for (int i = 0; i < c.n; ++i) {
-                    const Impl::Round& r = c.parts[i];
-                    if (!impl->queryAccepts(r.collider, *filter)) continue;
-                    // Out of reach of every ray.
-                    const btScalar reach = dist + r.radius;
-                    if ((from - Impl::closestOnSegment(r.a, r.b, from)).length2() > reach * reach) continue;
-                    c.parts[kept++] = r;
-                }
-                if (kept == 0) return true;
-                c.n = kept;
-            }
-            impl->fanScratch.push_back(c);
+            btVector3 clamped = from;  // the point of its box nearest the origin
+            clamped.setMax(c.min);
+            clamped.setMin(c.max);
+            c.nearest = (clamped - from).length();
+            if (c.nearest <= dist) impl->fanScratch.push_back(c);
             return true;
         }
     } gather;
@@ -1543,6 +1545,10 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
     gather.dist = dist;
     m.fanScratch.clear();
     m.broadphase->aabbTest(lo, hi, gather);
+    // Nearest first: a ray stops looking once the next box lies beyond its best hit, which in
+    // a crowd is a body or two away.
+    std::sort(m.fanScratch.begin(), m.fanScratch.end(),
+              [](const Impl::FanCandidate& x, const Impl::FanCandidate& y) { return x.nearest < y.nearest; });
 
     for (size_t i = 0; i < directions.size(); ++i) {
         const float len = glm::length(directions[i]);
@@ -1550,11 +1556,13 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
         const glm::vec3 dir = directions[i] / len;
         const Impl::Ray ray(from, toBt(dir), dist);
         Impl::RayCallback cb(&m, filter);
-        for (const Impl::FanCandidate& c : m.fanScratch) {
+        for (Impl::FanCandidate& c : m.fanScratch) {
+            if (c.nearest > ray.length * cb.m_closestHitFraction) break;
             btScalar enter = 0;
             const btVector3 bounds[2] = {c.min, c.max};
             if (!btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, enter, 0, ray.length * cb.m_closestHitFraction))
                 continue;
+            if (c.n == 0 && !c.general) c.general = !m.rounds(c.obj, c.parts, c.n);  // read once, when first reached
             if (c.general) {
                 btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(c.obj),
                                                 c.obj->getCollisionShape(), c.obj->getWorldTransform(), cb);
@@ -1603,7 +1611,7 @@ std::vector<ColliderId> PhysicsWorld::overlapSphere(const glm::vec3& center, flo
         OverlapCallback(Impl* i, const QueryFilter& f, const btCollisionObject* p, std::vector<ColliderId>* o)
             : impl(i), filter(f), probe(p), out(o) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return impl->queryMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+            return impl->queryMayHit(proxy, filter);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                  const btCollisionObjectWrapper* w1, int, int i1) override {
