@@ -73,6 +73,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
     bool destroyRequested_ = false;
+    bool collected_ = false;      // being removed from the world's lists at the end of the frame
     uint8_t hooks_ = HookUpdate | HookLateUpdate | HookFixedUpdate;
     uint32_t liveSerial_ = 0;     // moves on whenever the component stops being live
 };

@@ -116,6 +116,7 @@ private:
     bool persistent_ = false;
     bool template_ = false;
     bool destroyRequested_ = false;
+    bool collected_ = false;  // being removed from the world at the end of the frame
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,7 +1,6 @@
 #include "engine/runtime/World.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/runtime/Log.h"
 
@@ -283,8 +282,8 @@ void World::collectDestroyed() {
         for (Component* c : ending)
             if (c->created_) c->onDestroy();
 
-        const std::unordered_set<Component*> gone(ending.begin(), ending.end());
-        auto isGone = [&gone](Component* c) { return gone.count(c) > 0; };
+        for (Component* c : ending) c->collected_ = true;
+        auto isGone = [](const Component* c) { return c->collected_; };
         std::erase_if(components_, isGone);
         for (auto& [type, t] : byType_) std::erase_if(t.list, isGone);
         std::erase_if(updaters_, isGone);
@@ -307,11 +306,11 @@ void World::collectDestroyed() {
                     o->transform_.parent_ = nullptr;
                 }
             }
-            const std::unordered_set<SceneObject*> goneObjects(doomed.begin(), doomed.end());
+            for (SceneObject* o : doomed) o->collected_ = true;
             for (SceneObject* o : doomed)
                 for (auto& s : systems_) s->objectDestroyed(*this, *o);
-            std::erase_if(roots_, [&](SceneObject* o) { return goneObjects.count(o) > 0; });
-            std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return goneObjects.count(o.get()) > 0; });
+            std::erase_if(roots_, [](const SceneObject* o) { return o->collected_; });
+            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->collected_; });
         }
     }
 }
