@@ -22,6 +22,7 @@
 #include "game/flow/Level.h"
 #include "game/geometry/Claim.h"
 #include "game/geometry/Territory.h"
+#include "game/units/Castle.h"
 #include "game/units/Holdable.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
@@ -458,6 +459,9 @@ glm::vec3 KingAI::CheckForTowers() {
     for (const auto& ref : *own->units) {
         const Unit* u = ref.get();
         if (!u || !u->isABuilding() || !(u->health() < u->maxHealth) || u->kingdom.get() != own) continue;
+        // A king mends only its own capital among castles; a taken castle never heals, and
+        // its pull would hold the king at home beside it for good.
+        if (u->isACastle() && u != own->capital.get()) continue;
         if (!t || u->health() <= t->health()) t = u;
     }
     if (!t) return glm::vec3(0.0f);

@@ -5,6 +5,9 @@
 #include <limits>
 #include <string>
 
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
 #include "engine/runtime/Log.h"
 
 namespace game {
@@ -138,6 +141,28 @@ std::optional<Polygon> PolygonHelper::Largest(const Polygons& polygons) {
         }
     }
     return *best;
+}
+
+glm::vec3 PolygonHelper::ClosestPoint(const glm::vec3& p, const Polygon& poly) {
+    if (poly.empty()) return p;
+    const glm::dvec2 q(p.x, p.z);
+    glm::dvec2 best(0.0);
+    double bestD = -1.0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const auto& u = poly[i];
+        const auto& v = poly[(i + 1) % poly.size()];
+        const glm::dvec2 a(static_cast<double>(u.X) / scale, static_cast<double>(u.Y) / scale);
+        const glm::dvec2 ab = glm::dvec2(static_cast<double>(v.X) / scale, static_cast<double>(v.Y) / scale) - a;
+        const double len = glm::dot(ab, ab);
+        const double t = len > 0.0 ? std::clamp(glm::dot(q - a, ab) / len, 0.0, 1.0) : 0.0;
+        const glm::dvec2 c = a + ab * t;
+        const double d = glm::dot(q - c, q - c);
+        if (bestD < 0.0 || d < bestD) {
+            best = c;
+            bestD = d;
+        }
+    }
+    return glm::vec3(static_cast<float>(best.x), 0.0f, static_cast<float>(best.y));
 }
 
 bool PolygonHelper::IsInsideOf(const glm::vec3& p, const Polygon& poly) {

@@ -62,6 +62,8 @@ public:
     // The largest by Area; among equals the last one wins. None for an empty set.
     static std::optional<Polygon> Largest(const Polygons& polygons);
 
+    // The point of poly's boundary nearest to p, on the ground (y 0); p itself for no polygon.
+    static glm::vec3 ClosestPoint(const glm::vec3& p, const Polygon& poly);
     // Inside or exactly on the boundary.
     static bool IsInsideOf(const glm::vec3& p, const Polygon& poly);
     // Every vertex of poly2 inside or on poly1.

@@ -270,6 +270,13 @@ void King::LeaveTerritory(Territory& t) {
     const glm::vec3 back = v + transform().forward();
     glm::vec3 p = markerPosition() - back * 0.25f;
     for (int i = 2; i <= 6 && !PolygonHelper::IsInsideOf(p, t.polygon()); ++i) p = markerPosition() - back * (0.25f * i);
+    // A king that slid off along its border has no land behind it: begin on the nearest.
+    if (!PolygonHelper::IsInsideOf(p, t.polygon())) {
+        const glm::vec3 m = markerPosition();
+        const glm::vec3 edge = PolygonHelper::ClosestPoint(m, t.polygon());
+        const glm::vec3 in = edge + Vector3Extensions::unit(Vector3Extensions::XZ(edge - m)) * 0.05f;
+        if (PolygonHelper::IsInsideOf(in, t.polygon())) p = glm::vec3(in.x, m.y, in.z);
+    }
     claim->Begin(p);
     claim->AddPoint(p);
 }

@@ -15,6 +15,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "game/control/KingAI.h"
+#include "game/units/Castle.h"
 #include "game/units/Holdable.h"
 #include "game/units/KingdomScene.h"
 
@@ -208,6 +209,38 @@ TEST_F(KingAITest, RepairPullHeadsForTheMostDamagedOwnBuilding) {
     scene.rival.king->_health = scene.rival.king->maxHealth * 0.25f;
     pull = ai->CheckForTowers();
     EXPECT_NEAR(pull.x, 10.0f / (4.0f * 5.0f * 0.25f + 2.0f), 1e-4f);
+}
+
+TEST_F(KingAITest, RepairPullIgnoresCastlesTheKingCannotMend) {
+    // Only a capital heals; a castle taken from a fallen kingdom stays as it is, so pulling
+    // the king to it would pin it at home beside it for good.
+    engine::SceneObject* o = scene.world.createObject("Taken Castle");
+    o->transform().setPosition(at + glm::vec3(1, 0, 0));
+    auto* castle = o->addComponent<game::Castle>();
+    castle->kingdom = scene.rival.kingdom;
+    castle->maxHealth = 60.0f;
+    scene.rival.kingdom->units->units.push_back(castle);
+    struct Case {
+        const char* name;
+        bool capital;
+        float health;
+        bool pulls;
+    } cases[] = {
+        {"own capital, damaged", true, 30.0f, true},
+        {"taken castle, damaged", false, 30.0f, false},
+        {"taken castle, in ruins", false, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.rival.kingdom->capital = c.capital ? castle : nullptr;
+        castle->_health = c.health;
+        const glm::vec3 pull = ai->CheckForTowers();
+        if (c.pulls) {
+            EXPECT_GT(pull.x, 0.0f);
+        } else {
+            EXPECT_EQ(pull, glm::vec3(0.0f));
+        }
+    }
 }
 
 TEST_F(KingAITest, SteeringBendsAroundWhatIsAheadAndLeavesOpenGroundAlone) {

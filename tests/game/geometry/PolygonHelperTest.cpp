@@ -190,6 +190,24 @@ TEST(PolygonHelperContainment, BoundaryCountsAsInside) {
     EXPECT_FALSE(PolygonHelper::Contains(rect(1, 1, 2, 2), rect(0, 0, 4, 4)));
 }
 
+TEST(PolygonHelperContainment, ClosestPointLiesOnTheNearestEdge) {
+    const Polygon sq = rect(0, 0, 2, 2);
+    struct Case { glm::vec3 p; glm::vec3 closest; };
+    const Case cases[] = {
+        {{2.3f, 5, 1.5f}, {2, 0, 1.5f}},  // beside an edge, at any height
+        {{-1, 0, -1}, {0, 0, 0}},         // off a corner
+        {{1, 0, 0.4f}, {1, 0, 0}},        // inside: the nearest edge too
+        {{1.2f, 0, 2}, {1.2f, 0, 2}},     // on the boundary
+    };
+    for (const auto& c : cases) {
+        const glm::vec3 q = PolygonHelper::ClosestPoint(c.p, sq);
+        EXPECT_NEAR(q.x, c.closest.x, 1e-5f) << c.p.x << "," << c.p.z;
+        EXPECT_NEAR(q.z, c.closest.z, 1e-5f) << c.p.x << "," << c.p.z;
+        EXPECT_EQ(q.y, 0.0f);
+    }
+    EXPECT_EQ(PolygonHelper::ClosestPoint({3, 1, 4}, {}), glm::vec3(3, 1, 4)) << "no polygon";
+}
+
 TEST(PolygonHelperContainment, IntersectsTestsOnlyTheFirstPolygonsVertices) {
     const Polygon wide = rect(0, 1, 3, 2), tall = rect(1, 0, 2, 3);  // a plus sign: edges cross
     EXPECT_FALSE(PolygonHelper::Intersects(wide, tall));

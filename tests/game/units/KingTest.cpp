@@ -131,6 +131,23 @@ TEST(King, RunningAcrossARivalsOpenTrailKillsItAndDoublesTheSpeedFactor) {
     EXPECT_EQ(p.claim->state, Claim::State::Active);
 }
 
+TEST(King, SlidingOffAlongTheBorderBeginsTheClaimOnTheLand) {
+    // A long strip left nearly along its east edge: there is no land behind the king when
+    // it is out, and a claim begun behind it would die at once.
+    KingdomScene s(rect(10, -10, 14, 10), {12, 0, -8});
+    s.play();
+    auto& r = s.rival;
+    r.body->setPosition({13.9f, r.king->position().y, -9.5f});
+    s.run(0.3f);
+    ASSERT_EQ(r.king->mode, King::Mode::Home);
+    ASSERT_TRUE(s.walk(r, 0.04f, 1, [&](glm::vec3) { return r.king->mode != King::Mode::Home; }, 5.0f));
+    EXPECT_EQ(r.king->mode, King::Mode::Claiming);
+    EXPECT_EQ(r.claim->state, Claim::State::Active) << "the claim lives on";
+    ASSERT_FALSE(r.claim->path.empty());
+    EXPECT_TRUE(PolygonHelper::IsInsideOf(r.claim->path.front(), r.land->polygon()));
+    EXPECT_TRUE(s.eventsWith("Claim.Kill").empty());
+}
+
 TEST(King, FreeKingComingHomeEndsNothingAndLeavingAgainBeginsAfresh) {
     KingdomScene s(rect(20, 20, 24, 24), {22, 0, 22});
     s.play();
