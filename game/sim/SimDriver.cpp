@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kTouchId = 0;  // scripts move one finger
 constexpr int kScreenWidth = 1080, kScreenHeight = 1920;
+// The pilot sets out as bold as a rival can grow: at the rivals' starting courage its small
+// claims only traded land with them, and levels of three and four kingdoms ran on undecided.
+constexpr float kPilotCourage = 6.0f;
 
 // The player's king's mover: the profile's kingdom names its king. Scenes without a profile
 // may tag an object "Player" that carries a mover.
@@ -167,6 +170,7 @@ void SimDriver::noteLevel() {
         King* king = me->kingdom->king.get();
         auto* ai = king->object().addComponent<KingAI>();
         ai->self = king;
+        ai->courage = kPilotCourage;
         autopilot_ = ai;
     } else {
         engine::Log::warning("[Autoplay] this level has no player's king to drive");
