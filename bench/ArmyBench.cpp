@@ -17,6 +17,7 @@
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
 #include "game/sim/SimDriver.h"
+#include "game/units/Castle.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
 #include "game/units/Soldier.h"
@@ -59,6 +60,12 @@ void reinforce(const std::vector<game::Kingdom*>& sides, int each) {
     }
 }
 
+// Capitals stand inside the bands; mended between frames, no side falls and the fight goes on.
+void holdCapitals(const std::vector<game::Kingdom*>& sides) {
+    for (game::Kingdom* k : sides)
+        if (k->capital) k->capital->health(k->capital->maxHealth);
+}
+
 void BM_ArmyFrame(benchmark::State& state) {
     const int total = static_cast<int>(state.range(0));
     game::SimOptions o;
@@ -76,7 +83,10 @@ void BM_ArmyFrame(benchmark::State& state) {
         if (k) sides.push_back(k.get());
     const int each = total / static_cast<int>(sides.size());
     reinforce(sides, each);
-    for (int i = 0; i < 60; ++i) sim.frame();  // they arrive and close in
+    for (int i = 0; i < 60; ++i) {  // they arrive and close in
+        sim.frame();
+        holdCapitals(sides);
+    }
 
     double live = 0;
     int frames = 0;
@@ -88,6 +98,7 @@ void BM_ArmyFrame(benchmark::State& state) {
         live += n;
         ++frames;
         if (frames % 30 == 0) reinforce(sides, each);
+        holdCapitals(sides);
         state.ResumeTiming();
     }
     state.counters["soldiers"] = frames ? live / frames : 0;
