@@ -57,6 +57,35 @@ RigidBody* nearestBody(SceneObject& object) {
 
 } // namespace
 
+template <class T>
+void PhysicsSystem::Roster<T>::add(T* t) {
+    t->rosterIndex_ = items.size();
+    items.emplace_back(t);
+}
+
+template <class T>
+void PhysicsSystem::Roster<T>::remove(T* t) {
+    if (t->rosterIndex_ < items.size() && items[t->rosterIndex_].get() == t) {
+        items[t->rosterIndex_] = nullptr;
+        ++holes;
+    }
+    t->rosterIndex_ = SIZE_MAX;
+    if (holes * 2 <= items.size()) return;
+    std::erase_if(items, [](const Ref<T>& r) { return !r; });
+    for (size_t i = 0; i < items.size(); ++i) items[i]->rosterIndex_ = i;
+    holes = 0;
+}
+
+// Sets the body a collider is on, keeping it in that body's list (a copied component may
+// arrive with a body already set).
+void PhysicsSystem::attach(Collider* c, RigidBody* rb) {
+    if (RigidBody* old = c->body_.get(); old && old != rb)
+        std::erase_if(old->attached_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+    if (rb && std::find(rb->attached_.begin(), rb->attached_.end(), c) == rb->attached_.end())
+        rb->attached_.emplace_back(c);
+    c->body_ = rb;
+}
+
 PhysicsSystem& PhysicsSystem::of(World& world) {
     if (auto* s = world.system<PhysicsSystem>()) return *s;
     return world.addSystem<PhysicsSystem>();
@@ -82,7 +111,7 @@ void PhysicsSystem::addBody(RigidBody* b) {
     physics_.setCollisionEnabled(b->id_, b->detectCollisions);
     b->writtenPosition_ = desc.position;
     b->writtenRotation_ = desc.rotation;
-    bodies_.emplace_back(b);
+    bodies_.add(b);
     // Colliders below may now belong to this body instead of a farther one or none.
     for (Collider* c : b->object().getComponentsInChildren<Collider>(true)) {
         c->attachDirty_ = true;
@@ -93,20 +122,22 @@ void PhysicsSystem::addBody(RigidBody* b) {
 void PhysicsSystem::removeBody(RigidBody* b) {
     if (b->id_.valid()) b->velocity_ = physics_.linearVelocity(b->id_);
     physics_.removeBody(b->id_);  // takes its colliders with it
-    for (auto& ref : colliders_)
+    for (auto& ref : b->attached_)
         if (Collider* c = ref.get(); c && c->body_.get() == b) {
             c->id_ = {};
             c->body_ = nullptr;
             c->attachDirty_ = true;
         }
+    b->attached_.clear();
     b->id_ = {};
-    std::erase_if(bodies_, [b](const Ref<RigidBody>& r) { return !r || r.get() == b; });
+    bodies_.remove(b);
 }
 
 void PhysicsSystem::addCollider(Collider* c) {
     if (c->userId_ == 0) c->userId_ = nextUserId_++;
     byUserId_[c->userId_] = c;
-    colliders_.emplace_back(c);
+    colliders_.add(c);
+    attach(c, c->body_.get());
     c->attachDirty_ = true;
     build(c);
 }
@@ -114,9 +145,9 @@ void PhysicsSystem::addCollider(Collider* c) {
 void PhysicsSystem::removeCollider(Collider* c) {
     if (c->id_.valid()) physics_.removeCollider(c->id_);
     c->id_ = {};
-    c->body_ = nullptr;
+    attach(c, nullptr);
     byUserId_.erase(c->userId_);
-    std::erase_if(colliders_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+    colliders_.remove(c);
 }
 
 std::optional<ColliderDesc> PhysicsSystem::describe(Collider* c, RigidBody*& rb) {
@@ -178,7 +209,7 @@ void PhysicsSystem::build(Collider* c) {
     const std::optional<ColliderDesc> desc = describe(c, rb);
     if (!desc) return;
     c->id_ = physics_.addCollider(rb ? rb->id_ : BodyId{}, *desc);
-    c->body_ = rb;
+    attach(c, rb);
     c->builtLayer_ = desc->layer;
     c->builtTrigger_ = desc->trigger;
     placed(c);
@@ -257,16 +288,16 @@ void PhysicsSystem::syncBody(RigidBody* b) {
 }
 
 void PhysicsSystem::sync() {
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        if (RigidBody* b = bodies_[i].get(); b && b->id_.valid()) syncBody(b);
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if (Collider* c = colliders_[i].get()) syncCollider(c);
+    for (size_t i = 0; i < bodies_.items.size(); ++i)
+        if (RigidBody* b = bodies_.items[i].get(); b && b->id_.valid()) syncBody(b);
+    for (size_t i = 0; i < colliders_.items.size(); ++i)
+        if (Collider* c = colliders_.items[i].get()) syncCollider(c);
 }
 
 void PhysicsSystem::fixedStep(World&, float dt) {
     sync();
     physics_.step(dt);
-    for (auto& ref : bodies_) {
+    for (auto& ref : bodies_.items) {
         RigidBody* b = ref.get();
         if (!b || !b->id_.valid() || physics_.isKinematic(b->id_)) continue;
         const glm::vec3 p = physics_.position(b->id_);
