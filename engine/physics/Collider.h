@@ -33,6 +33,7 @@ private:
     uint64_t userId_ = 0;
     Ref<class RigidBody> body_;
     size_t rosterIndex_ = SIZE_MAX;  // in the physics system's list
+    int kind_ = -1;                  // which shape it is, once the physics system has looked
     int builtLayer_ = -1;
     bool builtTrigger_ = false;
     bool attachDirty_ = true;

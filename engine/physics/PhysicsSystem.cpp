@@ -41,12 +41,19 @@ std::vector<glm::vec3> scaled(const Mesh& mesh, const glm::vec3& s) {
     return out;
 }
 
-// The sizes a collider is built from, so that edits after creation rebuild it.
-glm::vec4 shapeOf(const Collider* c) {
-    if (auto* box = dynamic_cast<const BoxCollider*>(c)) return {box->size, 0.0f};
-    if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) return {sphere->radius, 0.0f, 0.0f, 1.0f};
-    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return {capsule->radius, capsule->height, 0.0f, 2.0f};
-    return {0.0f, 0.0f, 0.0f, 3.0f};
+enum Kind : int { kBox, kSphere, kCapsule, kMesh, kOther };
+
+// The sizes a collider of that kind is built from, so that edits after creation rebuild it.
+glm::vec4 shapeOf(const Collider* c, int kind) {
+    switch (kind) {
+    case kBox: return {static_cast<const BoxCollider*>(c)->size, 0.0f};
+    case kSphere: return {static_cast<const SphereCollider*>(c)->radius, 0.0f, 0.0f, 1.0f};
+    case kCapsule: {
+        auto* capsule = static_cast<const CapsuleCollider*>(c);
+        return {capsule->radius, capsule->height, 0.0f, 2.0f};
+    }
+    default: return {0.0f, 0.0f, 0.0f, 3.0f};
+    }
 }
 
 RigidBody* nearestBody(SceneObject& object) {
@@ -84,6 +91,16 @@ void PhysicsSystem::attach(Collider* c, RigidBody* rb) {
     if (rb && std::find(rb->attached_.begin(), rb->attached_.end(), c) == rb->attached_.end())
         rb->attached_.emplace_back(c);
     c->body_ = rb;
+}
+
+int PhysicsSystem::kindOf(Collider* c) {
+    if (c->kind_ < 0)
+        c->kind_ = dynamic_cast<BoxCollider*>(c)       ? kBox
+                   : dynamic_cast<SphereCollider*>(c)  ? kSphere
+                   : dynamic_cast<CapsuleCollider*>(c) ? kCapsule
+                   : dynamic_cast<MeshCollider*>(c)    ? kMesh
+                                                       : kOther;
+    return c->kind_;
 }
 
 PhysicsSystem& PhysicsSystem::of(World& world) {
@@ -158,13 +175,16 @@ std::optional<ColliderDesc> PhysicsSystem::describe(Collider* c, RigidBody*& rb)
     if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f)) return std::nullopt;
     ColliderDesc desc;
     rb = nearestBody(c->object());
-    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-        desc = ColliderDesc::box(glm::abs(box->size) * 0.5f * s);
-    } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
-        desc = ColliderDesc::sphere(sphere->radius * std::max({s.x, s.y, s.z}));
-    } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
+    const int kind = kindOf(c);
+    if (kind == kBox) {
+        desc = ColliderDesc::box(glm::abs(static_cast<BoxCollider*>(c)->size) * 0.5f * s);
+    } else if (kind == kSphere) {
+        desc = ColliderDesc::sphere(static_cast<SphereCollider*>(c)->radius * std::max({s.x, s.y, s.z}));
+    } else if (kind == kCapsule) {
+        auto* capsule = static_cast<CapsuleCollider*>(c);
         desc = ColliderDesc::capsule(capsule->radius * std::max(s.x, s.z), capsule->height * s.y);
-    } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    } else if (kind == kMesh) {
+        auto* mesh = static_cast<MeshCollider*>(c);
         if (!mesh->mesh_ || mesh->mesh_->vertices.empty() || mesh->mesh_->triangleCount() == 0) return std::nullopt;
         desc = ColliderDesc::mesh(scaled(*mesh->mesh_, s), mesh->mesh_->allIndices());
         rb = nullptr;  // triangle meshes are static only
@@ -198,10 +218,11 @@ void PhysicsSystem::build(Collider* c) {
     if (c->id_.valid()) physics_.removeCollider(c->id_);
     c->id_ = {};
     c->attachDirty_ = false;
-    c->builtShape_ = shapeOf(c);
+    c->builtShape_ = shapeOf(c, kindOf(c));
     c->builtCenter_ = c->center;
     c->builtScale_ = absScale(c->transform());
-    if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    if (kindOf(c) == kMesh) {
+        auto* mesh = static_cast<MeshCollider*>(c);
         mesh->dirty_ = false;
         mesh->builtRevision_ = mesh->mesh_ ? mesh->mesh_->revision() : 0;
     }
@@ -217,7 +238,7 @@ void PhysicsSystem::build(Collider* c) {
 
 // A unit growing in or shrinking away: the same collider at its new size, keeping its pairs.
 bool PhysicsSystem::resize(Collider* c) {
-    if (!c->id_.valid() || dynamic_cast<MeshCollider*>(c)) return false;
+    if (!c->id_.valid() || kindOf(c) == kMesh) return false;
     RigidBody* rb = nullptr;
     const std::optional<ColliderDesc> desc = describe(c, rb);
     if (!desc || rb != c->body_ || desc->layer != c->builtLayer_ || desc->trigger != c->builtTrigger_ ||
@@ -229,7 +250,7 @@ bool PhysicsSystem::resize(Collider* c) {
 }
 
 void PhysicsSystem::syncCollider(Collider* c) {
-    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_) {
+    if (c->attachDirty_ || shapeOf(c, kindOf(c)) != c->builtShape_ || c->center != c->builtCenter_) {
         build(c);
         return;
     }
@@ -237,7 +258,8 @@ void PhysicsSystem::syncCollider(Collider* c) {
         if (!resize(c)) build(c);
         return;
     }
-    if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    if (kindOf(c) == kMesh) {
+        auto* mesh = static_cast<MeshCollider*>(c);
         const bool changed = mesh->dirty_ || (mesh->mesh_ && mesh->mesh_->revision() != mesh->builtRevision_);
         if (changed) {
             if (!c->id_.valid()) {

@@ -83,6 +83,9 @@ private:
     };
 
     static void attach(Collider* collider, RigidBody* body);
+    // Box, sphere, capsule, mesh or other (see PhysicsSystem.cpp), found with casts only once:
+    // a crowd's colliders are looked at every step.
+    static int kindOf(Collider* collider);
 
     PhysicsWorld physics_;
     Roster<RigidBody> bodies_;
