@@ -2,6 +2,8 @@
 // Base of the collider components. The physics system turns them into colliders of its
 // PhysicsWorld (on the nearest RigidBody up the parent chain, or static without one) and
 // reports trigger enter/exit to the components of both objects.
+#include <cstdint>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
@@ -30,6 +32,8 @@ private:
     ColliderId id_{};
     uint64_t userId_ = 0;
     Ref<class RigidBody> body_;
+    size_t rosterIndex_ = SIZE_MAX;  // in the physics system's list
+    int kind_ = -1;                  // which shape it is, once the physics system has looked
     int builtLayer_ = -1;
     bool builtTrigger_ = false;
     bool attachDirty_ = true;

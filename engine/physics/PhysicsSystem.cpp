@@ -41,12 +41,19 @@ std::vector<glm::vec3> scaled(const Mesh& mesh, const glm::vec3& s) {
     return out;
 }
 
-// The sizes a collider is built from, so that edits after creation rebuild it.
-glm::vec4 shapeOf(const Collider* c) {
-    if (auto* box = dynamic_cast<const BoxCollider*>(c)) return {box->size, 0.0f};
-    if (auto* sphere = dynamic_cast<const SphereCollider*>(c)) return {sphere->radius, 0.0f, 0.0f, 1.0f};
-    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(c)) return {capsule->radius, capsule->height, 0.0f, 2.0f};
-    return {0.0f, 0.0f, 0.0f, 3.0f};
+enum Kind : int { kBox, kSphere, kCapsule, kMesh, kOther };
+
+// The sizes a collider of that kind is built from, so that edits after creation rebuild it.
+glm::vec4 shapeOf(const Collider* c, int kind) {
+    switch (kind) {
+    case kBox: return {static_cast<const BoxCollider*>(c)->size, 0.0f};
+    case kSphere: return {static_cast<const SphereCollider*>(c)->radius, 0.0f, 0.0f, 1.0f};
+    case kCapsule: {
+        auto* capsule = static_cast<const CapsuleCollider*>(c);
+        return {capsule->radius, capsule->height, 0.0f, 2.0f};
+    }
+    default: return {0.0f, 0.0f, 0.0f, 3.0f};
+    }
 }
 
 RigidBody* nearestBody(SceneObject& object) {
@@ -56,6 +63,45 @@ RigidBody* nearestBody(SceneObject& object) {
 }
 
 } // namespace
+
+template <class T>
+void PhysicsSystem::Roster<T>::add(T* t) {
+    t->rosterIndex_ = items.size();
+    items.emplace_back(t);
+}
+
+template <class T>
+void PhysicsSystem::Roster<T>::remove(T* t) {
+    if (t->rosterIndex_ < items.size() && items[t->rosterIndex_].get() == t) {
+        items[t->rosterIndex_] = nullptr;
+        ++holes;
+    }
+    t->rosterIndex_ = SIZE_MAX;
+    if (holes * 2 <= items.size()) return;
+    std::erase_if(items, [](const Ref<T>& r) { return !r; });
+    for (size_t i = 0; i < items.size(); ++i) items[i]->rosterIndex_ = i;
+    holes = 0;
+}
+
+// Sets the body a collider is on, keeping it in that body's list (a copied component may
+// arrive with a body already set).
+void PhysicsSystem::attach(Collider* c, RigidBody* rb) {
+    if (RigidBody* old = c->body_.get(); old && old != rb)
+        std::erase_if(old->attached_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+    if (rb && std::find(rb->attached_.begin(), rb->attached_.end(), c) == rb->attached_.end())
+        rb->attached_.emplace_back(c);
+    c->body_ = rb;
+}
+
+int PhysicsSystem::kindOf(Collider* c) {
+    if (c->kind_ < 0)
+        c->kind_ = dynamic_cast<BoxCollider*>(c)       ? kBox
+                   : dynamic_cast<SphereCollider*>(c)  ? kSphere
+                   : dynamic_cast<CapsuleCollider*>(c) ? kCapsule
+                   : dynamic_cast<MeshCollider*>(c)    ? kMesh
+                                                       : kOther;
+    return c->kind_;
+}
 
 PhysicsSystem& PhysicsSystem::of(World& world) {
     if (auto* s = world.system<PhysicsSystem>()) return *s;
@@ -82,7 +128,7 @@ void PhysicsSystem::addBody(RigidBody* b) {
     physics_.setCollisionEnabled(b->id_, b->detectCollisions);
     b->writtenPosition_ = desc.position;
     b->writtenRotation_ = desc.rotation;
-    bodies_.emplace_back(b);
+    bodies_.add(b);
     // Colliders below may now belong to this body instead of a farther one or none.
     for (Collider* c : b->object().getComponentsInChildren<Collider>(true)) {
         c->attachDirty_ = true;
@@ -93,20 +139,22 @@ void PhysicsSystem::addBody(RigidBody* b) {
 void PhysicsSystem::removeBody(RigidBody* b) {
     if (b->id_.valid()) b->velocity_ = physics_.linearVelocity(b->id_);
     physics_.removeBody(b->id_);  // takes its colliders with it
-    for (auto& ref : colliders_)
+    for (auto& ref : b->attached_)
         if (Collider* c = ref.get(); c && c->body_.get() == b) {
             c->id_ = {};
             c->body_ = nullptr;
             c->attachDirty_ = true;
         }
+    b->attached_.clear();
     b->id_ = {};
-    std::erase_if(bodies_, [b](const Ref<RigidBody>& r) { return !r || r.get() == b; });
+    bodies_.remove(b);
 }
 
 void PhysicsSystem::addCollider(Collider* c) {
     if (c->userId_ == 0) c->userId_ = nextUserId_++;
     byUserId_[c->userId_] = c;
-    colliders_.emplace_back(c);
+    colliders_.add(c);
+    attach(c, c->body_.get());
     c->attachDirty_ = true;
     build(c);
 }
@@ -114,9 +162,9 @@ void PhysicsSystem::addCollider(Collider* c) {
 void PhysicsSystem::removeCollider(Collider* c) {
     if (c->id_.valid()) physics_.removeCollider(c->id_);
     c->id_ = {};
-    c->body_ = nullptr;
+    attach(c, nullptr);
     byUserId_.erase(c->userId_);
-    std::erase_if(colliders_, [c](const Ref<Collider>& r) { return !r || r.get() == c; });
+    colliders_.remove(c);
 }
 
 std::optional<ColliderDesc> PhysicsSystem::describe(Collider* c, RigidBody*& rb) {
@@ -127,13 +175,16 @@ std::optional<ColliderDesc> PhysicsSystem::describe(Collider* c, RigidBody*& rb)
     if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f)) return std::nullopt;
     ColliderDesc desc;
     rb = nearestBody(c->object());
-    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-        desc = ColliderDesc::box(glm::abs(box->size) * 0.5f * s);
-    } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
-        desc = ColliderDesc::sphere(sphere->radius * std::max({s.x, s.y, s.z}));
-    } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
+    const int kind = kindOf(c);
+    if (kind == kBox) {
+        desc = ColliderDesc::box(glm::abs(static_cast<BoxCollider*>(c)->size) * 0.5f * s);
+    } else if (kind == kSphere) {
+        desc = ColliderDesc::sphere(static_cast<SphereCollider*>(c)->radius * std::max({s.x, s.y, s.z}));
+    } else if (kind == kCapsule) {
+        auto* capsule = static_cast<CapsuleCollider*>(c);
         desc = ColliderDesc::capsule(capsule->radius * std::max(s.x, s.z), capsule->height * s.y);
-    } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    } else if (kind == kMesh) {
+        auto* mesh = static_cast<MeshCollider*>(c);
         if (!mesh->mesh_ || mesh->mesh_->vertices.empty() || mesh->mesh_->triangleCount() == 0) return std::nullopt;
         desc = ColliderDesc::mesh(scaled(*mesh->mesh_, s), mesh->mesh_->allIndices());
         rb = nullptr;  // triangle meshes are static only
@@ -167,10 +218,11 @@ void PhysicsSystem::build(Collider* c) {
     if (c->id_.valid()) physics_.removeCollider(c->id_);
     c->id_ = {};
     c->attachDirty_ = false;
-    c->builtShape_ = shapeOf(c);
+    c->builtShape_ = shapeOf(c, kindOf(c));
     c->builtCenter_ = c->center;
     c->builtScale_ = absScale(c->transform());
-    if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    if (kindOf(c) == kMesh) {
+        auto* mesh = static_cast<MeshCollider*>(c);
         mesh->dirty_ = false;
         mesh->builtRevision_ = mesh->mesh_ ? mesh->mesh_->revision() : 0;
     }
@@ -178,7 +230,7 @@ void PhysicsSystem::build(Collider* c) {
     const std::optional<ColliderDesc> desc = describe(c, rb);
     if (!desc) return;
     c->id_ = physics_.addCollider(rb ? rb->id_ : BodyId{}, *desc);
-    c->body_ = rb;
+    attach(c, rb);
     c->builtLayer_ = desc->layer;
     c->builtTrigger_ = desc->trigger;
     placed(c);
@@ -186,7 +238,7 @@ void PhysicsSystem::build(Collider* c) {
 
 // A unit growing in or shrinking away: the same collider at its new size, keeping its pairs.
 bool PhysicsSystem::resize(Collider* c) {
-    if (!c->id_.valid() || dynamic_cast<MeshCollider*>(c)) return false;
+    if (!c->id_.valid() || kindOf(c) == kMesh) return false;
     RigidBody* rb = nullptr;
     const std::optional<ColliderDesc> desc = describe(c, rb);
     if (!desc || rb != c->body_ || desc->layer != c->builtLayer_ || desc->trigger != c->builtTrigger_ ||
@@ -198,7 +250,7 @@ bool PhysicsSystem::resize(Collider* c) {
 }
 
 void PhysicsSystem::syncCollider(Collider* c) {
-    if (c->attachDirty_ || shapeOf(c) != c->builtShape_ || c->center != c->builtCenter_) {
+    if (c->attachDirty_ || shapeOf(c, kindOf(c)) != c->builtShape_ || c->center != c->builtCenter_) {
         build(c);
         return;
     }
@@ -206,7 +258,8 @@ void PhysicsSystem::syncCollider(Collider* c) {
         if (!resize(c)) build(c);
         return;
     }
-    if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
+    if (kindOf(c) == kMesh) {
+        auto* mesh = static_cast<MeshCollider*>(c);
         const bool changed = mesh->dirty_ || (mesh->mesh_ && mesh->mesh_->revision() != mesh->builtRevision_);
         if (changed) {
             if (!c->id_.valid()) {
@@ -257,16 +310,16 @@ void PhysicsSystem::syncBody(RigidBody* b) {
 }
 
 void PhysicsSystem::sync() {
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        if (RigidBody* b = bodies_[i].get(); b && b->id_.valid()) syncBody(b);
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        if (Collider* c = colliders_[i].get()) syncCollider(c);
+    for (size_t i = 0; i < bodies_.items.size(); ++i)
+        if (RigidBody* b = bodies_.items[i].get(); b && b->id_.valid()) syncBody(b);
+    for (size_t i = 0; i < colliders_.items.size(); ++i)
+        if (Collider* c = colliders_.items[i].get()) syncCollider(c);
 }
 
 void PhysicsSystem::fixedStep(World&, float dt) {
     sync();
     physics_.step(dt);
-    for (auto& ref : bodies_) {
+    for (auto& ref : bodies_.items) {
         RigidBody* b = ref.get();
         if (!b || !b->id_.valid() || physics_.isKinematic(b->id_)) continue;
         const glm::vec3 p = physics_.position(b->id_);

@@ -72,9 +72,24 @@ private:
     static void dropRebuildPairs(std::vector<TriggerEvent>& events);
     std::optional<RaycastHit> toHit(const std::optional<PhysicsHit>& hit) const;
 
+    // Components in the order they were added. Taking one out leaves a hole, closed up once
+    // holes make half the list: the fallen of a battle cost no scan of the whole list each.
+    template <class T>
+    struct Roster {
+        std::vector<Ref<T>> items;
+        size_t holes = 0;
+        void add(T* t);
+        void remove(T* t);
+    };
+
+    static void attach(Collider* collider, RigidBody* body);
+    // Box, sphere, capsule, mesh or other (see PhysicsSystem.cpp), found with casts only once:
+    // a crowd's colliders are looked at every step.
+    static int kindOf(Collider* collider);
+
     PhysicsWorld physics_;
-    std::vector<Ref<RigidBody>> bodies_;
-    std::vector<Ref<Collider>> colliders_;
+    Roster<RigidBody> bodies_;
+    Roster<Collider> colliders_;
     std::unordered_map<uint64_t, Ref<Collider>> byUserId_;
     uint64_t nextUserId_ = 1;
 };

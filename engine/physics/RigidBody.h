@@ -3,14 +3,19 @@
 // body of their own are attached to it. The physics system keeps the object's transform and
 // the body in step: code that moves the transform teleports a dynamic body and moves a
 // kinematic one; after each physics step the body's pose is written back.
+#include <cstdint>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/physics/BodyId.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/Ref.h"
 
 namespace engine {
 
+class Collider;
 class PhysicsSystem;
 
 class RigidBody : public Component {
@@ -51,6 +56,8 @@ private:
     PhysicsSystem* system() const;
 
     BodyId id_{};
+    size_t rosterIndex_ = SIZE_MAX;
+    std::vector<Ref<Collider>> attached_;  // every collider whose body_ is this, and maybe more
     glm::vec3 velocity_{0.0f};  // kept while not live
     glm::vec3 writtenPosition_{0.0f};
     glm::quat writtenRotation_{1.0f, 0.0f, 0.0f, 0.0f};

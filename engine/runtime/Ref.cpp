@@ -2,41 +2,34 @@
 
 namespace engine {
 namespace {
-struct SlotTable {
-    std::vector<uint32_t> generations;
-    std::vector<uint32_t> freeSlots;
-};
-SlotTable& table() {
-    static SlotTable t;
-    return t;
+std::vector<uint32_t>& freeSlots() {
+    static std::vector<uint32_t> f;
+    return f;
 }
 } // namespace
 
 CloneContext* CloneContext::active_ = nullptr;
 
 Tracked::Tracked() {
-    auto& t = table();
-    if (!t.freeSlots.empty()) {
-        slot_ = t.freeSlots.back();
-        t.freeSlots.pop_back();
+    auto& g = generations();
+    auto& free = freeSlots();
+    if (!free.empty()) {
+        slot_ = free.back();
+        free.pop_back();
     } else {
-        slot_ = static_cast<uint32_t>(t.generations.size());
-        t.generations.push_back(1);  // generation 0 never names anything
+        slot_ = static_cast<uint32_t>(g.size());
+        g.push_back(1);  // generation 0 never names anything
     }
-    generation_ = t.generations[slot_];
+    generation_ = g[slot_];
 }
 
 Tracked::Tracked(const Tracked&) : Tracked() {}
 
 Tracked::~Tracked() {
-    auto& t = table();
-    ++t.generations[slot_];
-    t.freeSlots.push_back(slot_);
-}
-
-bool Tracked::alive(uint32_t slot, uint32_t generation) {
-    const auto& t = table();
-    return slot < t.generations.size() && t.generations[slot] == generation;
+    auto& g = generations();
+    auto& free = freeSlots();
+    ++g[slot_];
+    free.push_back(slot_);
 }
 
 CloneContext::CloneContext() : previous_(active_) { active_ = this; }

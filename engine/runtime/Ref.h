@@ -22,10 +22,20 @@ public:
 
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return generation_; }
-    // True while this thing still exists (not yet collected at the end of a frame).
-    static bool alive(uint32_t slot, uint32_t generation);
+    // True while this thing still exists (not yet collected at the end of a frame). Inline:
+    // every read of a Ref asks.
+    static bool alive(uint32_t slot, uint32_t generation) {
+        const auto& g = generations();
+        return slot < g.size() && g[slot] == generation;
+    }
 
 private:
+    // The generation of each slot, made on first use so that any static constructor may use it.
+    static std::vector<uint32_t>& generations() {
+        static std::vector<uint32_t> g;
+        return g;
+    }
+
     uint32_t slot_;
     uint32_t generation_;
 };

@@ -68,8 +68,12 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (worldStale_) {
+        world_ = parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+        worldStale_ = false;
+    }
+    return world_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -88,10 +92,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    moved();
 }
 
 void Transform::setRotation(const glm::quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    moved();
 }
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -144,6 +150,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         owner_.world().rootChanged(&owner_, false);
     }
     parent_ = parent;
+    moved();
     if (parent_)
         parent_->children_.push_back(this);
     else
@@ -153,9 +160,9 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
         setPosition(worldPos);
         setRotation(worldRot);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale_ = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+        setLocalScale(glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
                                 ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                                ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+                                ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
     }
     owner_.hierarchyActivityChanged(wasActive);
 }

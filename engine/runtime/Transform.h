@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object, local to its parent, and the parent-child tree.
-// World values are derived on demand from the parent chain (trees are shallow).
+// World values are derived from the parent chain; the world matrix is kept until this
+// object or an ancestor moves, as renderers and queries read it many times a frame.
 #include <string_view>
 #include <vector>
 
@@ -29,11 +30,23 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        moved();
+    }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        moved();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        moved();
+    }
     glm::vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
-    void setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = eulerToQuat(degrees); }
+    void setLocalEulerAngles(const glm::vec3& degrees) {
+        localRotation_ = eulerToQuat(degrees);
+        moved();
+    }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -51,7 +64,7 @@ public:
     void rotate(const glm::vec3& localEulerDegrees) { setLocalRotation(localRotation_ * eulerToQuat(localEulerDegrees)); }
 
     glm::mat4 localMatrix() const;
-    glm::mat4 localToWorldMatrix() const;
+    const glm::mat4& localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 transformPoint(const glm::vec3& p) const;
     glm::vec3 inverseTransformPoint(const glm::vec3& p) const;
@@ -75,12 +88,22 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    // Drops the kept world matrix of this object and all below it. A stale matrix is only
+    // ever below another stale one, so the walk stops at the first.
+    void moved() {
+        if (worldStale_) return;
+        worldStale_ = true;
+        for (Transform* c : children_) c->moved();
+    }
+
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable glm::mat4 world_{1.0f};
+    mutable bool worldStale_ = true;
 };
 
 } // namespace engine

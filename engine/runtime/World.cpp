@@ -67,6 +67,7 @@ SceneObject* World::cloneTree(const SceneObject& original, SceneObject* parent, 
     o->transform_.localPosition_ = original.transform_.localPosition_;
     o->transform_.localRotation_ = original.transform_.localRotation_;
     o->transform_.localScale_ = original.transform_.localScale_;
+    o->transform_.moved();
     for (const auto& c : original.components_) {
         auto copy = c->cloneComponent();
         ctx.map(c.get(), copy.get());
@@ -304,6 +305,7 @@ void World::collectDestroyed() {
                     auto& siblings = p->transform_.children_;
                     siblings.erase(std::remove(siblings.begin(), siblings.end(), &o->transform_), siblings.end());
                     o->transform_.parent_ = nullptr;
+                    o->transform_.moved();
                 }
             }
             for (SceneObject* o : doomed) o->collected_ = true;

@@ -172,3 +172,75 @@ TEST(PhysicsSystem, ShapesFollowTheScaleOfTheirObject) {
     s.run(0.1f);
     EXPECT_EQ(s.log->events, (std::vector<std::string>{"enter Pickup", "exit Pickup"}));
 }
+
+// Bodies and colliders switched off and on in any order, many at a time: each collider ends
+// up on the body it sits under (or none), and what stays in the world still follows its
+// transform. A copy of a live body keeps its own colliders.
+TEST(PhysicsSystem, CollidersFollowTheirBodiesOffAndOnInAnyOrder) {
+    World world;
+    auto& physics = PhysicsSystem::of(world);
+    struct Crate {
+        SceneObject* object;
+        RigidBody* body;
+        BoxCollider* box;
+    };
+    std::vector<Crate> crates;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject* o = world.createObject("Crate" + std::to_string(i));
+        o->transform().setPosition({float(i) * 3.0f, 0, 0});
+        auto* body = o->addComponent<RigidBody>();
+        body->isKinematic = true;
+        crates.push_back({o, body, o->addComponent<BoxCollider>()});
+    }
+    world.tick(1.0f / 60.0f);
+    float z = 0.0f;  // where the crates stand
+    // What a ray straight down onto crate i's place meets.
+    auto under = [&](int i) -> Collider* {
+        physics.sync();
+        auto hit = physics.raycast({float(i) * 3.0f, 5, z}, {0, -1, 0}, 10.0f);
+        return hit ? hit->collider : nullptr;
+    };
+    auto check = [&](const char* when) {
+        size_t boxes = 0;
+        for (const Crate& c : crates) boxes += c.box->enabled();
+        EXPECT_EQ(physics.physics().colliderCount(), boxes) << when;
+        for (int i = 0; i < 12; ++i) {
+            const Crate& c = crates[size_t(i)];
+            const bool on = c.box->enabled(), bodyOn = c.body->enabled();
+            EXPECT_EQ(under(i), on ? c.box : nullptr) << when << " crate " << i;
+            EXPECT_EQ(c.box->attachedBody(), on && bodyOn ? c.body : nullptr) << when << " crate " << i;
+        }
+    };
+    const int bodiesOff[] = {3, 0, 7, 8, 11, 1, 5};
+    const int boxesOff[] = {8, 2, 9, 3, 10, 4, 6, 0, 11};
+    for (int i : bodiesOff) crates[size_t(i)].body->setEnabled(false);
+    for (int i : boxesOff) crates[size_t(i)].box->setEnabled(false);
+    world.tick(1.0f / 60.0f);
+    check("switched off");
+    // What is still in the world moves with its object; what comes back comes back there.
+    z = 10.0f;
+    for (auto& c : crates) c.object->transform().translate({0, 0, z});
+    world.tick(1.0f / 60.0f);
+    check("moved");
+    for (int i : {0, 9, 4, 11}) crates[size_t(i)].box->setEnabled(true);
+    for (int i : {7, 1, 0, 2, 11}) crates[size_t(i)].body->setEnabled(true);
+    world.tick(1.0f / 60.0f);
+    check("some back");
+    for (auto& c : crates) {
+        c.body->setEnabled(true);
+        c.box->setEnabled(true);
+    }
+    world.tick(1.0f / 60.0f);
+    check("all back");
+
+    SceneObject* copy = world.instantiate(*crates[5].object, {0, 0, 20}, glm::quat(1, 0, 0, 0));
+    crates[5].body->setEnabled(false);
+    world.tick(1.0f / 60.0f);
+    auto* copyBox = copy->getComponent<BoxCollider>();
+    EXPECT_EQ(copyBox->attachedBody(), copy->getComponent<RigidBody>());
+    physics.sync();
+    auto hit = physics.raycast({0, 5, 20}, {0, -1, 0}, 10.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, copyBox);
+    EXPECT_EQ(hit->body, copy->getComponent<RigidBody>());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,59 @@ TEST_F(RuntimeTest, ParentingKeepsOrReplacesTheWorldPose) {
     c->transform().setParent(&p->transform(), false);
     EXPECT_TRUE(near(c->transform().position(), {5, 0, 2}));
     EXPECT_TRUE(near(p->transform().inverseTransformPoint(p->transform().transformPoint({1, 2, 3})), {1, 2, 3}));
+}
+
+// World poses are kept between reads: each kind of change, anywhere up the chain, must show in
+// every object below, whichever of them is read first.
+TEST_F(RuntimeTest, WorldPosesFollowEveryChangeUpTheChain) {
+    SceneObject* g = world.createObject("g");
+    SceneObject* p = world.createObject("p", g);
+    SceneObject* c = world.createObject("c", p);
+    SceneObject* other = world.createObject("other");
+    other->transform().setPosition({0, 0, -4});
+    other->transform().setEulerAngles({0, 45, 0});
+    g->transform().setPosition({1, 0, 0});
+    p->transform().setLocalPosition({0, 2, 0});
+    c->transform().setLocalPosition({0, 0, 3});
+    c->transform().setLocalScale({1, 2, 1});
+    // Worked out afresh from the local poses, root first.
+    auto chain = [](const Transform& t) {
+        std::vector<const Transform*> up;
+        for (const Transform* a = &t; a; a = a->parent()) up.push_back(a);
+        glm::mat4 m(1.0f);
+        for (auto a = up.rbegin(); a != up.rend(); ++a) m = a == up.rbegin() ? (*a)->localMatrix() : m * (*a)->localMatrix();
+        return m;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    Transform& gt = g->transform();
+    Transform& pt = p->transform();
+    const std::vector<Change> changes = {
+        {"local position", [&] { gt.setLocalPosition({2, 1, 0}); }},
+        {"local rotation", [&] { gt.setLocalRotation(eulerToQuat({0, 30, 0})); }},
+        {"local scale", [&] { gt.setLocalScale({2, 2, 2}); }},
+        {"local euler angles", [&] { pt.setLocalEulerAngles({10, 0, 20}); }},
+        {"world position", [&] { pt.setPosition({-3, 0, 1}); }},
+        {"world rotation", [&] { pt.setRotation(eulerToQuat({0, 0, 90})); }},
+        {"translate", [&] { gt.translate({0, 0, 5}); }},
+        {"rotate", [&] { gt.rotate({0, 15, 0}); }},
+        {"look at", [&] { pt.lookAt({4, 4, 4}); }},
+        {"new parent keeping the pose", [&] { pt.setParent(&other->transform(), true); }},
+        {"new parent, local pose kept", [&] { pt.setParent(&gt, false); }},
+        {"no parent", [&] { pt.setParent(nullptr, false); }},
+        {"back under g", [&] { pt.setParent(&gt, false); }},
+    };
+    for (bool childFirst : {true, false})
+        for (const Change& change : changes) {
+            (void)c->transform().localToWorldMatrix();  // both kept
+            change.apply();
+            if (!childFirst) EXPECT_EQ(pt.localToWorldMatrix(), chain(pt)) << change.what;
+            EXPECT_EQ(c->transform().localToWorldMatrix(), chain(c->transform())) << change.what;
+            EXPECT_EQ(c->transform().position(), glm::vec3(chain(c->transform())[3])) << change.what;
+            EXPECT_EQ(pt.localToWorldMatrix(), chain(pt)) << change.what;
+        }
 }
 
 TEST(Rotations, EulerDegreesRoundTripAndLookRotationFacesTarget) {
