@@ -98,4 +98,14 @@ glm::vec3 Slerp(glm::vec3 a, glm::vec3 b, float t) {
     return (ua * std::cos(angle) + ortho * std::sin(angle)) * length;
 }
 
+std::vector<glm::vec3> Ring(int n, float step) {
+    std::vector<glm::vec3> ring;
+    ring.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        const float theta = step * static_cast<float>(i);
+        ring.push_back({std::cos(theta), 0.0f, std::sin(theta)});
+    }
+    return ring;
+}
+
 } // namespace game::Vector3Extensions

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -77,6 +78,9 @@ glm::vec3 ClampTo(glm::vec3 v, float m);
 
 // Squared distance, for cheap comparisons.
 float CompDist(glm::vec3 v, glm::vec3 w);
+
+// n horizontal unit directions, the i-th at angle step * i from +X towards +Z: a ring of rays.
+std::vector<glm::vec3> Ring(int n, float step);
 
 // v normalised, or the zero vector when |v| <= 0.00001.
 glm::vec3 unit(glm::vec3 v);

@@ -207,11 +207,7 @@ Soldier::Candidate Soldier::DetectPresence() {
     const glm::vec3 origin = position() + glm::vec3(0.0f, 0.1f, 0.0f);
     Kingdom* neutral = Kingdoms::Neutral();
 
-    std::vector<glm::vec3> ring(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float theta = (kTwoPi / static_cast<float>(n)) * static_cast<float>(i);
-        ring[static_cast<size_t>(i)] = {std::cos(theta), 0.0f, std::sin(theta)};
-    }
+    const std::vector<glm::vec3> ring = Vector3Extensions::Ring(n, kTwoPi / static_cast<float>(n));
     float best = 0.0f;
     Unit* pick = nullptr;
     for (const auto& hit : physics.raycastFan(origin, ring, lookupRadius, filter)) {

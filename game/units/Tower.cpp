@@ -11,6 +11,7 @@
 #include "engine/runtime/World.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/core/MathExtensions.h"
+#include "game/core/Vector3Extensions.h"
 #include "game/geometry/Territory.h"
 #include "game/units/Archer.h"
 #include "game/units/AutoSpawn.h"
@@ -155,11 +156,7 @@ void Tower::Scan() {
     if (a) a->targets.clear();
     target = nullptr;
     float best = 0.0f;
-    std::vector<glm::vec3> ring(kRingRays);
-    for (int i = 0; i < kRingRays; ++i) {
-        const float theta = static_cast<float>(i) * kRingStep;
-        ring[static_cast<size_t>(i)] = {std::cos(theta), 0.0f, std::sin(theta)};
-    }
+    static const std::vector<glm::vec3> ring = Vector3Extensions::Ring(kRingRays, kRingStep);
     for (const auto& hit : physics.raycastFan(origin, ring, range, filter)) {
         if (!hit) continue;
         Unit* u = hit->collider->object().getComponent<Unit>();
