@@ -6,6 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,6 +70,26 @@ void holdCapitals(const std::vector<game::Kingdom*>& sides) {
         if (k->capital) k->capital->health(k->capital->maxHealth);
 }
 
+// Every soldier's place and health, hashed (FNV-1a over the bits).
+unsigned long long battleHash(const std::vector<game::Kingdom*>& sides) {
+    unsigned long long h = 1469598103934665603ull;
+    auto mix = [&h](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    };
+    for (game::Kingdom* k : sides)
+        for (const auto& u : *k->units)
+            if (auto* s = dynamic_cast<game::Soldier*>(u.get())) {
+                const glm::vec3 p = s->transform().position();
+                mix(p.x);
+                mix(p.y);
+                mix(p.z);
+                mix(s->health());
+            }
+    return h;
+}
+
 void BM_ArmyFrame(benchmark::State& state) {
     const int total = static_cast<int>(state.range(0));
     game::SimOptions o;
@@ -101,9 +125,17 @@ void BM_ArmyFrame(benchmark::State& state) {
         holdCapitals(sides);
         state.ResumeTiming();
     }
+    // ARMY_HASH prints a hash of the battle: a change meant to leave results alone must leave it.
+    if (std::getenv("ARMY_HASH")) std::fprintf(stderr, "army hash %d: %016llx\n", total, battleHash(sides));
     state.counters["soldiers"] = frames ? live / frames : 0;
     state.counters["peak_MB"] = static_cast<double>(peakKilobytes()) / 1024.0;
 }
-BENCHMARK(BM_ArmyFrame)->Arg(250)->Arg(1000)->Arg(2000)->Iterations(300)->Unit(benchmark::kMillisecond);
+// ARMY_FRAMES sets how many frames are timed: a few are enough under a profiler.
+int timedFrames() {
+    const char* s = std::getenv("ARMY_FRAMES");
+    const int n = s ? std::atoi(s) : 0;
+    return n > 0 ? n : 300;
+}
+BENCHMARK(BM_ArmyFrame)->Arg(250)->Arg(1000)->Arg(2000)->Iterations(timedFrames())->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "engine/physics/CapsuleTriangleAlgorithm.h"
+#include "engine/physics/PairCache.h"
 #include "engine/physics/SegmentClosest.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
@@ -161,6 +162,7 @@ struct PhysicsWorld::Impl {
     CapsuleTriangleAlgorithm::CreateFunc capsuleTriangle;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
+    PairCache pairCache;  // declared first: it outlives the broadphase and world that use it
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -178,7 +180,7 @@ struct PhysicsWorld::Impl {
         dispatcher->setNearCallback(&Impl::nearCallback);
         capsuleTriangle.fallback = config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE);
         dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &capsuleTriangle);
-        broadphase = std::make_unique<btDbvtBroadphase>();
+        broadphase = std::make_unique<btDbvtBroadphase>(&pairCache);
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                           solver.get(), config.get());
@@ -747,15 +749,17 @@ struct PhysicsWorld::Impl {
     std::optional<PhysicsHit> rayHit(const Ray& ray, const RayCallback& cb, const glm::vec3& dir);
     void rayRounds(const btCollisionObject* obj, const Round* parts, int n, const Ray& ray, RayCallback& cb);
     // What a fan of rays may meet, gathered once for all its rays.
+    // Kept small, since a crowd's fan sorts a few hundred of them: the rounds are read into
+    // fanRounds only when a ray first reaches the box.
     struct FanCandidate {
         const btCollisionObject* obj;
         btVector3 min, max;    // its box in the broadphase
         btScalar nearest;      // distance from the rays' origin to that box
-        bool general = false;  // not all spheres and capsules: Bullet's ray test
-        int n = 0;             // its rounds, once read
-        Round parts[kMaxRounds];
+        int first = -1;        // its rounds in fanRounds; -1 unread, -2 not all spheres and capsules
+        int n = 0;
     };
     std::vector<FanCandidate> fanScratch;
+    std::vector<Round> fanRounds;
 
     struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         Impl* impl;
@@ -1544,6 +1548,7 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
     gather.from = from;
     gather.dist = dist;
     m.fanScratch.clear();
+    m.fanRounds.clear();
     m.broadphase->aabbTest(lo, hi, gather);
     // Nearest first: a ray stops looking once the next box lies beyond its best hit, which in
     // a crowd is a body or two away.
@@ -1562,13 +1567,21 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
             const btVector3 bounds[2] = {c.min, c.max};
             if (!btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, enter, 0, ray.length * cb.m_closestHitFraction))
                 continue;
-            if (c.n == 0 && !c.general) c.general = !m.rounds(c.obj, c.parts, c.n);  // read once, when first reached
-            if (c.general) {
+            if (c.first == -1) {
+                Impl::Round parts[Impl::kMaxRounds];
+                if (m.rounds(c.obj, parts, c.n)) {
+                    c.first = static_cast<int>(m.fanRounds.size());
+                    m.fanRounds.insert(m.fanRounds.end(), parts, parts + c.n);
+                } else {
+                    c.first = -2;
+                }
+            }
+            if (c.first == -2) {
                 btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(c.obj),
                                                 c.obj->getCollisionShape(), c.obj->getWorldTransform(), cb);
                 continue;
             }
-            m.rayRounds(c.obj, c.parts, c.n, ray, cb);
+            m.rayRounds(c.obj, m.fanRounds.data() + c.first, c.n, ray, cb);
         }
         out[i] = m.rayHit(ray, cb, dir);
     }
