@@ -10,7 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
-#include "engine/physics/CapsuleTriangleAlgorithm.h"
+#include "engine/physics/CapsuleContacts.h"
 #include "engine/physics/PairCache.h"
 #include "engine/physics/SegmentClosest.h"
 #include "engine/render/Mesh.h"
@@ -159,7 +159,8 @@ struct PhysicsWorld::Impl {
         explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
     };
 
-    CapsuleTriangleAlgorithm::CreateFunc capsuleTriangle;
+    CapsuleContactAlgorithm::CreateFunc<CapsuleTriangleAlgorithm> capsuleTriangle;
+    CapsuleContactAlgorithm::CreateFunc<CapsuleBoxAlgorithm> capsuleBox, boxCapsule;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     PairCache pairCache;  // declared first: it outlives the broadphase and world that use it
@@ -173,13 +174,18 @@ struct PhysicsWorld::Impl {
         btDefaultCollisionConstructionInfo pools;
         pools.m_defaultMaxPersistentManifoldPoolSize = 8192;
         pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
-        pools.m_customCollisionAlgorithmMaxElementSize = int(sizeof(CapsuleTriangleAlgorithm));
+        pools.m_customCollisionAlgorithmMaxElementSize =
+            int(std::max(sizeof(CapsuleTriangleAlgorithm), sizeof(CapsuleBoxAlgorithm)));
         config = std::make_unique<btDefaultCollisionConfiguration>(pools);
         dispatcher = std::make_unique<Dispatcher>(config.get());
         dispatcher->impl = this;
         dispatcher->setNearCallback(&Impl::nearCallback);
         capsuleTriangle.fallback = config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE);
         dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &capsuleTriangle);
+        capsuleBox.fallback = config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+        dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+        boxCapsule.fallback = config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+        dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
         broadphase = std::make_unique<btDbvtBroadphase>(&pairCache);
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),

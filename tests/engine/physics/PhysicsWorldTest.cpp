@@ -308,6 +308,41 @@ TEST_F(Island, CapsulesRestOnTheMeshUprightLyingOrSunkIn) {
     }
 }
 
+// Boxes take capsules through the world's own contact test, which must stand them where
+// Bullet's would, whichever of the two came first into the world.
+TEST(PhysicsWorldContacts, CapsulesRestOnABoxUprightLyingSunkInOrOffsetOnTheirBody) {
+    struct Case {
+        const char* name;
+        float x, y;       // start place of the body (the box's edge is at x = 3)
+        glm::quat turn;   // start rotation
+        float offsetY;    // the capsule's place on its body
+        float restY;      // where the body comes to rest
+        float upY;        // the capsule's axis, Y part, at rest
+    };
+    const glm::quat upright(1, 0, 0, 0), lying = glm::angleAxis(1.5707964f, glm::vec3(0, 0, 1));
+    for (bool boxFirst : {true, false})
+        for (const Case& k : {Case{"upright", 0.5f, 2.0f, upright, 0, 0.9f, 1.0f},
+                              Case{"lying", 0.5f, 1.0f, lying, 0, 0.3f, 0.0f},
+                              Case{"lying with an end out over the edge", 2.6f, 1.0f, lying, 0, 0.3f, 0.0f},
+                              Case{"sunk into the box", 0.5f, 0.4f, upright, 0, 0.9f, 1.0f},
+                              Case{"offset on its body", 0.5f, 1.0f, upright, 0.9f, 0.0f, 1.0f}}) {
+            SCOPED_TRACE(std::string(k.name) + (boxFirst ? ", box first" : ", capsule first"));
+            PhysicsWorld world;
+            auto addBox = [&] { world.addCollider({}, ColliderDesc::box({3, 0.5f, 3}).at({0, -0.5f, 0})); };
+            if (boxFirst) addBox();
+            BodyDesc d;
+            d.position = {k.x, k.y, -0.4f};
+            d.rotation = k.turn;
+            const BodyId b = world.addBody(d);
+            world.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f).at({0, k.offsetY, 0}));
+            if (!boxFirst) addBox();
+            for (int i = 0; i < 150; ++i) world.step(kStep);
+            EXPECT_NEAR(world.position(b).y, k.restY, 0.03f);
+            EXPECT_NEAR(std::abs((world.rotation(b) * glm::vec3(0, 1, 0)).y), k.upY, 0.02f);
+            EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
+        }
+}
+
 TEST_F(Island, RotationLocksHold) {
     ColliderId c;
     const BodyId locked = addWalker(-6, &c);  // locked to Y
