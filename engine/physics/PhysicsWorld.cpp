@@ -754,6 +754,14 @@ struct PhysicsWorld::Impl {
     void rayObject(const btCollisionObject* obj, const Ray& ray, RayCallback& cb);
     std::optional<PhysicsHit> rayHit(const Ray& ray, const RayCallback& cb, const glm::vec3& dir);
     void rayRounds(const btCollisionObject* obj, const Round* parts, int n, const Ray& ray, RayCallback& cb);
+    bool rayBoxes(const btCollisionObject* obj, const Ray& ray, RayCallback& cb);
+    void rayBox(const btCollisionObject* obj, const btBoxShape& box, const btTransform& t, const ColliderRec& c,
+                const Ray& ray, RayCallback& cb);
+    // Other shapes: Bullet's own ray test.
+    static void rayGeneral(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
+        btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                        obj->getWorldTransform(), cb);
+    }
     // What a fan of rays may meet, gathered once for all its rays.
     // Kept small, since a crowd's fan sorts a few hundred of them: the rounds are read into
     // fanRounds only when a ray first reaches the box.
@@ -1450,12 +1458,72 @@ void PhysicsWorld::setColliderUserId(ColliderId id, uint64_t userId) {
 void PhysicsWorld::Impl::rayObject(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
     Round parts[kMaxRounds];
     int n = 0;
-    if (!rounds(obj, parts, n)) {
-        btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
-                                        obj->getWorldTransform(), cb);
-        return;
+    if (rounds(obj, parts, n))
+        rayRounds(obj, parts, n, ray, cb);
+    else if (!rayBoxes(obj, ray, cb))
+        rayGeneral(obj, ray, cb);
+}
+
+// Boxes, standing alone or all the parts of a body. Bullet's ray test against a box is a convex
+// cast that can report a hit some centimetres beside a corner (a king looking past the corner
+// of a castle met it); the slab test here is exact. False, and nothing tested, for other shapes.
+bool PhysicsWorld::Impl::rayBoxes(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
+    const btCollisionShape* s = obj->getCollisionShape();
+    if (obj->getUserIndex() == kColliderObject || s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        const ColliderRec* c = nullptr;
+        if (obj->getUserIndex() == kColliderObject) {
+            c = &colliders[obj->getUserIndex2()];
+        } else if (const BodyRec& b = bodies[obj->getUserIndex2()]; b.childSlots.size() == 1) {
+            c = &colliders[b.childSlots[0]];
+        }
+        if (!c) return false;
+        rayBox(obj, *static_cast<const btBoxShape*>(s), obj->getWorldTransform(), *c, ray, cb);
+        return true;
     }
-    rayRounds(obj, parts, n, ray, cb);
+    if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(s);
+    const BodyRec& b = bodies[obj->getUserIndex2()];
+    const int count = compound->getNumChildShapes();
+    if (size_t(count) != b.childSlots.size()) return false;
+    for (int i = 0; i < count; ++i)
+        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    for (int i = 0; i < count; ++i)
+        rayBox(obj, *static_cast<const btBoxShape*>(compound->getChildShape(i)),
+               obj->getWorldTransform() * compound->getChildTransform(i), colliders[b.childSlots[size_t(i)]], ray, cb);
+    return true;
+}
+
+void PhysicsWorld::Impl::rayBox(const btCollisionObject* obj, const btBoxShape& box, const btTransform& t,
+                                const ColliderRec& c, const Ray& ray, RayCallback& cb) {
+    if (!queryAccepts(&c, cb.filter)) return;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    const btVector3 from = t.invXform(ray.from);
+    const btVector3 dir = t.getBasis().transpose() * ray.dir;
+    btScalar enter = 0, leave = ray.length * cb.m_closestHitFraction;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(dir[i]) < btScalar(1e-12)) {
+            if (from[i] < -h[i] || from[i] > h[i]) return;
+            continue;
+        }
+        btScalar t0 = (-h[i] - from[i]) / dir[i], t1 = (h[i] - from[i]) / dir[i];
+        if (t0 > t1) btSwap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = btMin(leave, t1);
+        if (enter > leave) return;
+    }
+    // No entry: the ray starts inside, and looks past the box as Bullet's ray tests do.
+    if (axis < 0 || enter / ray.length >= cb.m_closestHitFraction) return;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = dir[axis] > 0 ? -1 : 1;
+    cb.m_closestHitFraction = enter / ray.length;
+    cb.m_collisionObject = obj;
+    cb.best = const_cast<ColliderRec*>(&c);
+    cb.normal = t.getBasis() * normal;
 }
 
 void PhysicsWorld::Impl::rayRounds(const btCollisionObject* obj, const Round* parts, int n, const Ray& ray,
@@ -1583,8 +1651,7 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
                 }
             }
             if (c.first == -2) {
-                btCollisionWorld::rayTestSingle(ray.fromT, ray.toT, const_cast<btCollisionObject*>(c.obj),
-                                                c.obj->getCollisionShape(), c.obj->getWorldTransform(), cb);
+                if (!m.rayBoxes(c.obj, ray, cb)) Impl::rayGeneral(c.obj, ray, cb);
                 continue;
             }
             m.rayRounds(c.obj, m.fanRounds.data() + c.first, c.n, ray, cb);

@@ -200,17 +200,19 @@ void King::DetectPresence() {
     target = nullptr;
     float best = 0.0f;
     float rate = 0.0f;
+    // Both rings as fans: the king looks every frame, and each ring searches one neighbourhood.
+    static const std::vector<glm::vec3> ring = Vector3Extensions::Ring(kRays, kRayStep);
+    const auto mendable = physics.raycastFan(at + glm::vec3(0.0f, 1.0f, 0.0f), ring, 1.5f, buildings);
+    const auto foes = physics.raycastFan(at + glm::vec3(0.0f, 0.1f, 0.0f), ring, 4.0f, enemies);
     for (int i = 0; i < kRays; ++i) {
-        const float theta = static_cast<float>(i) * kRayStep;
-        const glm::vec3 dir{std::cos(theta), 0.0f, std::sin(theta)};
-        if (auto hit = physics.raycast(at + glm::vec3(0.0f, 1.0f, 0.0f), dir, 1.5f, buildings)) {
+        if (const auto& hit = mendable[static_cast<size_t>(i)]) {
             Unit* u = hit->collider->object().getComponent<Unit>();
             if (u && isAlly(*u) && u->isABuilding() && u->health() < u->maxHealth) {
                 if (auto* mend = dynamic_cast<Repairable*>(u)) mend->Repair(1.0f / (hit->distance + 3.0f));
                 rate += 0.5f;
             }
         }
-        if (auto hit = physics.raycast(at + glm::vec3(0.0f, 0.1f, 0.0f), dir, 4.0f, enemies)) {
+        if (const auto& hit = foes[static_cast<size_t>(i)]) {
             Unit* u = hit->collider->object().getComponent<Unit>();
             if (u && !isAlly(*u)) {
                 const float w = 1.0f / (hit->distance * hit->distance + 1.0f);
