@@ -518,10 +518,13 @@ TEST_F(Casts, NearestHitRespectsMaskAndTriggerFlag) {
     EXPECT_FALSE(world.raycast({0, 0, 0}, {0, 0, 0}, 10).has_value());
 }
 
-TEST(PhysicsWorldRays, MeetCapsulesAndSpheresOnSidesCapsAndParts) {
+// Spheres, capsules and boxes are met by exact tests of the world's own, in a fan as in a
+// single ray. Bullet's test against a box, a convex cast, met a castle in play some centimetres
+// beside its corner, where a fan of the same rays saw nothing.
+TEST(PhysicsWorldRays, MeetCapsulesSpheresAndBoxesExactlyInFansToo) {
     // A capsule standing at z = 8 (segment y -0.5..0.5, radius 0.5), a sphere of radius 1 on
-    // a body at x = 5, a capsule on a body 1 above its origin at z = -8 (a compound), and a
-    // trigger sphere at x = -5.
+    // a body at x = 5, a capsule on a body 1 above its origin at z = -8 (a compound), a
+    // trigger sphere at x = -5, a castle (a box 1.5 above its body) and a box turned 30 degrees.
     PhysicsWorld world;
     BodyDesc d;
     d.type = BodyType::Kinematic;
@@ -532,6 +535,11 @@ TEST(PhysicsWorldRays, MeetCapsulesAndSpheresOnSidesCapsAndParts) {
     d.position = {0, 0, -8};
     const ColliderId raised = world.addCollider(world.addBody(d), ColliderDesc::capsule(0.5f, 2).at({0, 1, 0}));
     const ColliderId zone = world.addCollider({}, ColliderDesc::sphere(1).at({-5, 0, 0}).asTrigger());
+    d.position = {-8.2f, 0, 3.8f};
+    const ColliderId castle = world.addCollider(world.addBody(d), ColliderDesc::box({0.8f, 1.5f, 0.8f}).at({0, 1.5f, 0}));
+    const ColliderId turned = world.addCollider(
+        {}, ColliderDesc::box({1, 1, 1}).at({10, 0, -10}).rotated(glm::angleAxis(0.5235988f, glm::vec3(0, 1, 0))));
+    const float past = 0.20943952f * 20;  // 240 degrees, as a ring of 30 rays has it
     struct Case {
         const char* name;
         glm::vec3 from, dir;
@@ -550,59 +558,28 @@ TEST(PhysicsWorldRays, MeetCapsulesAndSpheresOnSidesCapsAndParts) {
         {"trigger sphere", {0, 0, 0}, {-1, 0, 0}, {}, zone, 4.0f, {1, 0, 0}},
         {"trigger sphere skipped", {0, 0, 0}, {-1, 0, 0}, {QueryFilter::kDefaultMask, false}, {}, 0, {}},
         {"from inside the sphere", {5, 0, 0}, {1, 0, 0}, {}, {}, 0, {}},
+        {"past the castle's corner", {-6.97713947f, 0.999652662f, 3.63264585f}, {std::cos(past), 0, std::sin(past)},
+         {}, {}, 0, {}},
+        {"the castle's side", {-6, 1, 3.8f}, {-1, 0, 0}, {}, castle, 1.4f, {1, 0, 0}},
+        {"a turned box's face", {10, 0, -15}, {0, 0, 1}, {}, turned, 3.8452995f, {-0.5f, 0, -0.8660254f}},
+        {"beside the turned box", {11.5f, 0, -15}, {0, 0, 1}, {}, {}, 0, {}},
+        {"from inside the turned box", {10, 0, -10}, {1, 0, 0}, {}, {}, 0, {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const auto hit = world.raycast(k.from, k.dir, 10, k.filter);
-        ASSERT_EQ(hit.has_value(), k.want.valid());
-        if (!hit) continue;
-        EXPECT_EQ(hit->collider, k.want);
-        EXPECT_NEAR(hit->distance, k.distance, 1e-4f);
-        EXPECT_NEAR(glm::length(hit->point - (k.from + k.dir * k.distance)), 0.0f, 1e-4f);
-        EXPECT_NEAR(glm::length(hit->normal - k.normal), 0.0f, 1e-4f);
-    }
-    EXPECT_FALSE(world.raycast({0, 0, 5}, {0, 0, 1}, 2.4f).has_value());  // stops short of it
-}
-
-// Boxes are met by an exact slab test, in a fan as in a single ray. Bullet's own test, a convex
-// cast, met a castle in play some centimetres beside its corner, where a fan saw nothing.
-TEST(PhysicsWorldRays, MeetBoxesExactlyAndFansAgree) {
-    PhysicsWorld world;
-    BodyDesc d;
-    d.type = BodyType::Kinematic;
-    d.position = {-8.2f, 0, 3.8f};
-    const ColliderId castle = world.addCollider(world.addBody(d), ColliderDesc::box({0.8f, 1.5f, 0.8f}).at({0, 1.5f, 0}));
-    const ColliderId turned =
-        world.addCollider({}, ColliderDesc::box({1, 1, 1}).at({0, 0, 10}).rotated(glm::angleAxis(0.5235988f, glm::vec3(0, 1, 0))));
-    const float past = 0.20943952f * 20;  // 240 degrees, as a ring of 30 rays has it
-    struct Case {
-        const char* name;
-        glm::vec3 from, dir;
-        float length;
-        ColliderId want;  // invalid: no hit
-        float distance;
-        glm::vec3 normal;
-    };
-    const Case cases[] = {
-        {"past the castle's corner", {-6.97713947f, 0.999652662f, 3.63264585f}, {std::cos(past), 0, std::sin(past)}, 1.5f, {}, 0, {}},
-        {"the castle's side", {-6, 1, 3.8f}, {-1, 0, 0}, 1.5f, castle, 1.4f, {1, 0, 0}},
-        {"a turned box's face", {0, 0, 5}, {0, 0, 1}, 10, turned, 3.8452995f, {-0.5f, 0, -0.8660254f}},
-        {"beside the turned box", {1.5f, 0, 5}, {0, 0, 1}, 10, {}, 0, {}},
-        {"from inside the turned box", {0, 0, 10}, {1, 0, 0}, 10, {}, 0, {}},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const auto hit = world.raycast(k.from, k.dir, k.length);
-        const auto fan = world.raycastFan(k.from, {k.dir}, k.length);
+        const auto fan = world.raycastFan(k.from, {k.dir}, 10, k.filter);
         ASSERT_EQ(hit.has_value(), k.want.valid());
         ASSERT_EQ(fan[0].has_value(), k.want.valid());
         if (!hit) continue;
         EXPECT_EQ(hit->collider, k.want);
         EXPECT_NEAR(hit->distance, k.distance, 1e-4f);
+        EXPECT_NEAR(glm::length(hit->point - (k.from + k.dir * k.distance)), 0.0f, 1e-4f);
         EXPECT_NEAR(glm::length(hit->normal - k.normal), 0.0f, 1e-4f);
         EXPECT_EQ(fan[0]->collider, hit->collider);
         EXPECT_EQ(fan[0]->distance, hit->distance);
     }
+    EXPECT_FALSE(world.raycast({0, 0, 5}, {0, 0, 1}, 2.4f).has_value());  // stops short of it
 }
 
 TEST_F(Casts, PartsOfOneBodyAnswerWithTheirOwnIdAndLayer) {
