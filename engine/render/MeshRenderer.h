@@ -16,6 +16,9 @@ public:
     bool castShadows = true;
     // Set by the renderer each drawn frame: whether any camera saw it.
     bool isVisible = false;
+    // Read by game rules: without a window, the visibility system keeps isVisible only for
+    // watched renderers, since a battle has thousands that only the picture needs.
+    bool watched = false;
 
     // The mesh it draws; looked up once, as every frame's drawing and view test need it.
     const MeshHolder* holder() const {

@@ -79,6 +79,7 @@ void King::Setup(Kingdom* k) {
     kingdom = k;
     target = nullptr;
     health(maxHealth);
+    if (!renderers.empty() && renderers.front()) renderers.front()->watched = true;  // see TakeDamage
     if (!k) return;
     for (auto& r : renderers)
         if (r) r->setMaterial(k->Color());

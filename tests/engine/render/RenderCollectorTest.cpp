@@ -79,6 +79,9 @@ TEST(RenderCollectorTest, TheWindowlessOnScreenTestMarksWhatTheRendererWould) {
         addMeshObject(world, "FarRight", box, red, {40, 0, 0}), addMeshObject(world, "Edge", makeBox({10, 2, 2}), red, {5, 0, 0}),
         addMeshObject(world, "Off", box, red, {0, 0, 0})};
     renderers.back()->setEnabled(false);
+    for (MeshRenderer* r : renderers) r->watched = true;
+    // One no rule reads: the windowless test leaves it as it is.
+    MeshRenderer* unwatched = addMeshObject(world, "Unwatched", box, red, {0, 0, 0});
 
     RenderCollector collector;
     RenderFrame frame;
@@ -86,11 +89,13 @@ TEST(RenderCollectorTest, TheWindowlessOnScreenTestMarksWhatTheRendererWould) {
     std::vector<bool> drawn;
     for (MeshRenderer* r : renderers) drawn.push_back(r->isVisible);
     for (MeshRenderer* r : renderers) r->isVisible = !r->isVisible;  // stale the other way
+    unwatched->isVisible = false;
 
     auto& system = world.addSystem<VisibilitySystem>(9.0f / 16.0f);
     world.tick(1.0f / 60.0f);
     for (size_t i = 0; i < renderers.size(); ++i) EXPECT_EQ(renderers[i]->isVisible, drawn[i]) << renderers[i]->object().name();
     EXPECT_EQ(drawn, (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_FALSE(unwatched->isVisible);  // in view, but not marked
 
     world.find("Camera")->getComponent<Camera>()->setEnabled(false);
     system.lateUpdate(world);
