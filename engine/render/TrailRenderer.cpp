@@ -18,7 +18,8 @@ ENGINE_REGISTER_COMPONENT(TrailRenderer, [](FieldTable<TrailRenderer>& t) {
     t.field("emitting", &TrailRenderer::emitting);
 });
 
-void TrailRenderer::onLateUpdate() { step(transform().position(), world().time().time); }
+// The head's place is read only while emitting: a sheathed sword costs its chain no matrices.
+void TrailRenderer::onLateUpdate() { step(emitting ? transform().position() : glm::vec3(0.0f), world().time().time); }
 
 void TrailRenderer::step(const glm::vec3& head, double now) {
     now_ = now;

@@ -29,7 +29,8 @@ public:
 
     const std::vector<Point>& points() const { return points_; }
     void clear() { points_.clear(); }
-    // One step at world clock `now` with the object at `head` (what the late update does).
+    // One step at world clock `now` with the object at `head` (what the late update does);
+    // `head` matters only while emitting.
     void step(const glm::vec3& head, double now);
 
     // The ribbon through the living points (world space), rebuilt when they changed.
