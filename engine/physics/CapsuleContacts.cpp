@@ -53,23 +53,6 @@ int faceOutside(const btVector3& p, const btVector3& h) {
     return face;
 }
 
-bool segmentMeetsBox(const btVector3& p0, const btVector3& p1, const btVector3& h) {
-    const btVector3 d = p1 - p0;
-    btScalar lo = 0, hi = 1;
-    for (int i = 0; i < 3; ++i) {
-        if (btFabs(d[i]) < btScalar(1e-12)) {
-            if (p0[i] < -h[i] || p0[i] > h[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-h[i] - p0[i]) / d[i], t1 = (h[i] - p0[i]) / d[i];
-        if (t0 > t1) btSwap(t0, t1);
-        lo = btMax(lo, t0);
-        hi = btMin(hi, t1);
-        if (lo > hi) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CapsuleContactAlgorithm::CapsuleContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
@@ -196,7 +179,9 @@ CapsuleContactAlgorithm::Closest CapsuleBoxAlgorithm::closest(const btCollisionO
     const btVector3 h = box->getHalfExtentsWithMargin();
     const btVector3 q0 = tb.invXform(p0), q1 = tb.invXform(p1);
     Closest out;
-    if (segmentMeetsBox(q0, q1, h)) {
+    btScalar enter = 0, leave = 1;
+    int axis;
+    if (clipToBox(q0, q1 - q0, h, enter, leave, axis)) {
         out.deep = true;
         return out;
     }

@@ -1469,8 +1469,7 @@ void PhysicsWorld::Impl::rayObject(const btCollisionObject* obj, const Ray& ray,
 // of a castle met it); the slab test here is exact. False, and nothing tested, for other shapes.
 bool PhysicsWorld::Impl::rayBoxes(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
     const btCollisionShape* s = obj->getCollisionShape();
-    if (obj->getUserIndex() == kColliderObject || s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
         const ColliderRec* c = nullptr;
         if (obj->getUserIndex() == kColliderObject) {
             c = &colliders[obj->getUserIndex2()];
@@ -1481,7 +1480,7 @@ bool PhysicsWorld::Impl::rayBoxes(const btCollisionObject* obj, const Ray& ray, 
         rayBox(obj, *static_cast<const btBoxShape*>(s), obj->getWorldTransform(), *c, ray, cb);
         return true;
     }
-    if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    if (obj->getUserIndex() == kColliderObject || s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
     const auto* compound = static_cast<const btCompoundShape*>(s);
     const BodyRec& b = bodies[obj->getUserIndex2()];
     const int count = compound->getNumChildShapes();
@@ -1501,21 +1500,8 @@ void PhysicsWorld::Impl::rayBox(const btCollisionObject* obj, const btBoxShape& 
     const btVector3 from = t.invXform(ray.from);
     const btVector3 dir = t.getBasis().transpose() * ray.dir;
     btScalar enter = 0, leave = ray.length * cb.m_closestHitFraction;
-    int axis = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (btFabs(dir[i]) < btScalar(1e-12)) {
-            if (from[i] < -h[i] || from[i] > h[i]) return;
-            continue;
-        }
-        btScalar t0 = (-h[i] - from[i]) / dir[i], t1 = (h[i] - from[i]) / dir[i];
-        if (t0 > t1) btSwap(t0, t1);
-        if (t0 > enter) {
-            enter = t0;
-            axis = i;
-        }
-        leave = btMin(leave, t1);
-        if (enter > leave) return;
-    }
+    int axis;
+    if (!clipToBox(from, dir, h, enter, leave, axis)) return;
     // No entry: the ray starts inside, and looks past the box as Bullet's ray tests do.
     if (axis < 0 || enter / ray.length >= cb.m_closestHitFraction) return;
     btVector3 normal(0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Closest points of two segments, shared by the physics world's own sphere and capsule tests.
-// Internal to the physics world.
+// Closest points of two segments, and a line clipped to a box, shared by the physics world's own
+// sphere, capsule and box tests. Internal to the physics world.
 #include <LinearMath/btMinMax.h>
 #include <LinearMath/btVector3.h>
 
@@ -35,6 +35,29 @@ inline void closestOnSegments(const btVector3& p0, const btVector3& p1, const bt
     }
     onP = p0 + d1 * s;
     onQ = q0 + d2 * t;
+}
+
+// Clips the line from + t * dir, t in [enter, leave], to the box of half extents h round the
+// origin (slab test). False when nothing is left; else enter and leave are narrowed, and axis
+// is the axis of the face it enters by (-1 when it starts inside or on no face).
+inline bool clipToBox(const btVector3& from, const btVector3& dir, const btVector3& h, btScalar& enter,
+                      btScalar& leave, int& axis) {
+    axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(dir[i]) < btScalar(1e-12)) {
+            if (from[i] < -h[i] || from[i] > h[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-h[i] - from[i]) / dir[i], t1 = (h[i] - from[i]) / dir[i];
+        if (t0 > t1) btSwap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = btMin(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
 }
 
 } // namespace engine
