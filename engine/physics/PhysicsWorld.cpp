@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
@@ -12,6 +11,7 @@
 
 #include "engine/physics/CapsuleContacts.h"
 #include "engine/physics/PairCache.h"
+#include "engine/physics/RecordStore.h"
 #include "engine/physics/SegmentClosest.h"
 #include "engine/render/Mesh.h"
 #include "engine/runtime/Log.h"
@@ -110,9 +110,9 @@ struct BodyRec {
 };
 
 struct PhysicsWorld::Impl {
-    // Records live in deques so that the pointers Bullet shapes keep to them stay put.
-    std::deque<ColliderRec> colliders;
-    std::deque<BodyRec> bodies;
+    // Records stay put as more are added: Bullet shapes keep pointers to them.
+    RecordStore<ColliderRec> colliders;
+    RecordStore<BodyRec> bodies;
     std::vector<uint32_t> freeColliders;
     std::vector<uint32_t> freeBodies;
     size_t liveColliders = 0;
