@@ -163,7 +163,8 @@ int TweenSystem::endWhere(Match match, bool complete) {
     for (auto* list : {&tweens_, &pending_}) {
         const size_t count = list->size();
         for (size_t i = 0; i < count; ++i) {
-            Tween* t = (*list)[i].get();
+            if (!match.mayMatch((*list)[i].target)) continue;
+            Tween* t = (*list)[i].tween.get();
             if (!t || !t->isActive() || !match(*t)) continue;
             t->kill(complete);
             ++ended;
@@ -173,37 +174,53 @@ int TweenSystem::endWhere(Match match, bool complete) {
     return ended;
 }
 
+namespace {
+// What endWhere ends; mayMatch passes over entries by the target they were made for.
+template <class F> struct AnyTween {
+    F test;
+    bool mayMatch(const Tracked*) const { return true; }
+    bool operator()(const Tween& t) const { return test(t); }
+};
+template <class F> AnyTween(F) -> AnyTween<F>;
+struct TweenOf {
+    const Tracked* target;
+    // A tween's target never changes; one whose target is gone no longer matches anything.
+    bool mayMatch(const Tracked* madeFor) const { return madeFor == target; }
+    bool operator()(const Tween& t) const { return t.target() == target; }
+};
+} // namespace
+
 int TweenSystem::kill(const Tracked* target, bool complete) {
     if (!target) return 0;
-    return endWhere([target](const Tween& t) { return t.target() == target; }, complete);
+    return endWhere(TweenOf{target}, complete);
 }
 
 int TweenSystem::complete(const Tracked* target) { return kill(target, true); }
 
 int TweenSystem::killById(int id, bool complete) {
     if (id == 0) return 0;
-    return endWhere([id](const Tween& t) { return t.id() == id; }, complete);
+    return endWhere(AnyTween{[id](const Tween& t) { return t.id() == id; }}, complete);
 }
 
 int TweenSystem::completeById(int id) { return killById(id, true); }
 
 int TweenSystem::killAll(bool complete) {
-    return endWhere([](const Tween&) { return true; }, complete);
+    return endWhere(AnyTween{[](const Tween&) { return true; }}, complete);
 }
 
 bool TweenSystem::isTweening(const Tracked* target) const {
     if (!target) return false;
     for (const auto* list : {&tweens_, &pending_})
-        for (const auto& t : *list)
-            if (t && t->isActive() && t->target() == target) return true;
+        for (const Entry& e : *list)
+            if (e.target == target && e.tween && e.tween->isActive() && e.tween->target() == target) return true;
     return false;
 }
 
 size_t TweenSystem::activeCount() const {
     size_t n = 0;
     for (const auto* list : {&tweens_, &pending_})
-        for (const auto& t : *list)
-            if (t && t->isActive()) ++n;
+        for (const Entry& e : *list)
+            if (e.tween && e.tween->isActive()) ++n;
     return n;
 }
 
@@ -211,8 +228,8 @@ std::unique_ptr<Tween> TweenSystem::release(Tween& tween) {
     for (auto* list : {&pending_, &tweens_}) {
         // Usually the tween made last: search from the back.
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
-            if (it->get() != &tween) continue;
-            std::unique_ptr<Tween> out = std::move(*it);
+            if (it->tween.get() != &tween) continue;
+            std::unique_ptr<Tween> out = std::move(it->tween);
             if (walking_ == 0) list->erase(std::next(it).base());
             return out;
         }
@@ -226,7 +243,7 @@ void TweenSystem::update(World& world) {
     ++walking_;
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
-        Tween* t = tweens_[i].get();
+        Tween* t = tweens_[i].tween.get();
         if (!t || t->killed_ || t->finished_) continue;
         t->elapsed_ += dt;
         t->goTo(t->elapsed_, true);
@@ -234,9 +251,9 @@ void TweenSystem::update(World& world) {
     --walking_;
     updating_ = false;
 
-    std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return !t || !t->isActive(); });
-    for (auto& t : pending_)
-        if (t && t->isActive()) tweens_.push_back(std::move(t));
+    std::erase_if(tweens_, [](const Entry& e) { return !e.tween || !e.tween->isActive(); });
+    for (Entry& e : pending_)
+        if (e.tween && e.tween->isActive()) tweens_.push_back(std::move(e));
     pending_.clear();
 }
 

@@ -98,7 +98,7 @@ public:
 private:
     template <class T> T& add(std::unique_ptr<T> tween) {
         T& ref = *tween;
-        (updating_ ? pending_ : tweens_).push_back(std::move(tween));
+        (updating_ ? pending_ : tweens_).push_back({std::move(tween), ref.target()});
         return ref;
     }
     template <class Match> int endWhere(Match match, bool complete);
@@ -106,9 +106,15 @@ private:
     PunchTween& makePunch(SceneObject& object, PunchTween::Property property, const glm::vec3& punch, float duration,
                           int vibrato, float elasticity);
 
+    // A tween with the target it was made for: killing a target's tweens scans these
+    // pointers rather than every tween (a soldier that spawns or falls kills its own).
+    struct Entry {
+        std::unique_ptr<Tween> tween;
+        const Tracked* target;
+    };
     // Null entries are tweens handed to a sequence while the list was being walked.
-    std::vector<std::unique_ptr<Tween>> tweens_;
-    std::vector<std::unique_ptr<Tween>> pending_;  // made during update; join after it
+    std::vector<Entry> tweens_;
+    std::vector<Entry> pending_;  // made during update; join after it
     bool updating_ = false;
     int walking_ = 0;  // walks of tweens_ in progress: entries may not move meanwhile
 };
