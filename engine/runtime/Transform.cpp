@@ -83,7 +83,13 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    // Kept like the world matrix: the parts of a rig ask for it many times a frame.
+    if (rotationStale_) {
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        rotationStale_ = false;
+    }
+    return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {

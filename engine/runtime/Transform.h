@@ -88,11 +88,11 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    // Drops the kept world matrix of this object and all below it. A stale matrix is only
-    // ever below another stale one, so the walk stops at the first.
+    // Drops the kept world matrix and rotation of this object and all below it. Each is
+    // only ever stale below another stale one, so the walk stops where both are.
     void moved() {
-        if (worldStale_) return;
-        worldStale_ = true;
+        if (worldStale_ && rotationStale_) return;
+        worldStale_ = rotationStale_ = true;
         for (Transform* c : children_) c->moved();
     }
 
@@ -104,6 +104,8 @@ private:
     std::vector<Transform*> children_;
     mutable glm::mat4 world_{1.0f};
     mutable bool worldStale_ = true;
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool rotationStale_ = true;
 };
 
 } // namespace engine
