@@ -1,7 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
@@ -77,6 +79,9 @@ struct ColliderRec {
     // primitives on a body are part of the body's shape.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
+    bool inCrowd = false;     // in Impl::crowd instead of Bullet's world
+    uint32_t crowdIndex = 0;  // its place there
+    int crowdLayer = 0;       // its layer when it joined
     uint32_t touched = 0;  // the step before which it was placed or changed (see Impl::stepIndex)
 
     bool standalone() const { return object != nullptr; }
@@ -153,11 +158,41 @@ struct PhysicsWorld::Impl {
     } pairFilter;
 
     // Trigger pairs go through Bullet's narrow phase like contact pairs; the near callback
-    // needs to know the world they belong to.
+    // needs to know the world they belong to. Crowd triggers are tested right after, on the
+    // same poses.
     struct Dispatcher : btCollisionDispatcher {
         Impl* impl = nullptr;
         explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
+        void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                       btDispatcher* d) override {
+            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, d);
+            impl->crowdPass(info);
+        }
     };
+
+    // Spheres and capsules that are triggers on a body: a crowd's blades. In Bullet's
+    // broadphase each kept a leaf that moved every step and pairs with everything near; here
+    // each looks up what it meets once a step. Bullet never sees them, so queries look here too.
+    std::vector<uint32_t> crowd;
+    // What a crowd trigger meets that is not a sphere or capsule, with Bullet's algorithm for the
+    // pair, kept while they stay near as Bullet keeps its pairs.
+    struct CrowdPair {
+        btCollisionAlgorithm* algorithm = nullptr;
+        uint32_t pass = 0;
+    };
+    std::map<std::pair<uint32_t, const btCollisionObject*>, CrowdPair> crowdPairs;
+    uint32_t crowdPassIndex = 0;
+    std::vector<const btCollisionObject*> crowdNear;  // scratch
+    std::array<uint32_t, 32> crowdPerLayer{};
+    // Crowd triggers' boxes sorted along x, for queries; rebuilt when one is asked for after
+    // anything moved.
+    struct CrowdEntry {
+        btVector3 lo, hi;
+        uint32_t slot;
+    };
+    std::vector<CrowdEntry> crowdSorted;
+    btScalar crowdWidest = 0;
+    bool crowdStale = true;
 
     CapsuleContactAlgorithm::CreateFunc<CapsuleTriangleAlgorithm> capsuleTriangle;
     CapsuleContactAlgorithm::CreateFunc<CapsuleBoxAlgorithm> capsuleBox, boxCapsule;
@@ -201,6 +236,8 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
+        for (auto& [key, pair] : crowdPairs) freeAlgorithm(pair.algorithm);
+        crowdPairs.clear();
         for (auto& c : colliders)
             if (c.inWorld) world->removeCollisionObject(c.object.get());
         for (auto& b : bodies)
@@ -415,17 +452,158 @@ struct PhysicsWorld::Impl {
         int na, nb;
         if (!rounds(a, ra, na) || !rounds(b, rb, nb)) return false;
         for (int i = 0; i < na; ++i)
-            for (int j = 0; j < nb; ++j) {
-                const ColliderRec& ca = *ra[i].collider;
-                const ColliderRec& cb = *rb[j].collider;
-                const bool ab = ca.trigger && meets(ca, cb), ba = cb.trigger && meets(cb, ca);
-                if (!ab && !ba) continue;
-                const btScalar reach = ra[i].radius + rb[j].radius + kTouchSlop;
-                if (segmentDistance2(ra[i].a, ra[i].b, rb[j].a, rb[j].b) > reach * reach) continue;
-                if (ab) found.push_back({ca.id(), cb.id()});
-                if (ba) found.push_back({cb.id(), ca.id()});
-            }
+            for (int j = 0; j < nb; ++j) touchRounds(ra[i], rb[j]);
         return true;
+    }
+    void touchRounds(const Round& x, const Round& y) {
+        const ColliderRec& cx = *x.collider;
+        const ColliderRec& cy = *y.collider;
+        const bool xy = cx.trigger && meets(cx, cy), yx = cy.trigger && meets(cy, cx);
+        if (!xy && !yx) return;
+        const btScalar reach = x.radius + y.radius + kTouchSlop;
+        if (segmentDistance2(x.a, x.b, y.a, y.b) > reach * reach) return;
+        if (xy) found.push_back({cx.id(), cy.id()});
+        if (yx) found.push_back({cy.id(), cx.id()});
+    }
+    static void boxOf(const Round& r, btVector3& lo, btVector3& hi) {
+        const btVector3 reach(r.radius, r.radius, r.radius);
+        lo = r.a;
+        hi = r.a;
+        lo.setMin(r.b);
+        hi.setMax(r.b);
+        lo -= reach;
+        hi += reach;
+    }
+
+    struct CrowdBox {
+        Round round;
+        btVector3 lo, hi;
+    };
+    std::vector<CrowdBox> crowdBoxes;  // scratch: crowd triggers that may meet one another
+
+    // Crowd triggers against what is near them, on the poses of the narrow phase that just ran:
+    // spheres and capsules by the test of round pairs, anything else through Bullet's algorithm
+    // just as a trigger pair in Bullet's own cache would be.
+    void crowdPass(const btDispatcherInfo& di) {
+        ++crowdPassIndex;
+        std::vector<CrowdBox>& boxes = crowdBoxes;
+        boxes.clear();
+        uint32_t crowdLayers = 0;
+        for (uint32_t slot : crowd) crowdLayers |= 1u << colliders[slot].layer;
+        bool amongThemselves = false;
+        for (int l = 0; l < 32; ++l)
+            if ((crowdLayers >> l & 1u) && (layers.collisionMask(l) & crowdLayers)) amongThemselves = true;
+
+        for (uint32_t slot : crowd) {
+            ColliderRec& t = colliders[slot];
+            if (!bodyCollides(t)) continue;
+            const btCollisionObject* to = t.object.get();
+            Round rt;
+            rt.collider = &t;
+            if (!round(to->getCollisionShape(), to->getWorldTransform(), rt)) continue;
+            btVector3 lo, hi;
+            boxOf(rt, lo, hi);
+            const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
+            if (amongThemselves) boxes.push_back({rt, lo - slop, hi + slop});
+
+            struct Gather : btBroadphaseAabbCallback {
+                std::vector<const btCollisionObject*>* out;
+                uint32_t meets;
+                bool process(const btBroadphaseProxy* p) override {
+                    if (uint32_t(p->m_collisionFilterGroup) & meets)
+                        out->push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+                    return true;
+                }
+            } gather;
+            crowdNear.clear();
+            gather.out = &crowdNear;
+            gather.meets = layers.collisionMask(t.layer);
+            broadphase->aabbTest(lo - slop, hi + slop, gather);
+            for (const btCollisionObject* o : crowdNear) {
+                const ObjectInfo io = info(o);
+                if (io.body == t.body || (io.layerBits & gather.meets) == 0) continue;
+                Round parts[kMaxRounds];
+                int n;
+                if (rounds(o, parts, n)) {
+                    for (int i = 0; i < n; ++i) touchRounds(rt, parts[i]);
+                } else {
+                    crowdGeneral(t, o, di);
+                }
+            }
+        }
+
+        // Among themselves: sorted along x, each against those whose boxes start before its own ends.
+        std::sort(boxes.begin(), boxes.end(), [](const CrowdBox& x, const CrowdBox& y) { return x.lo.x() < y.lo.x(); });
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].lo.x() <= boxes[i].hi.x(); ++j) {
+                const CrowdBox& x = boxes[i];
+                const CrowdBox& y = boxes[j];
+                if (x.round.collider->body == y.round.collider->body) continue;
+                if (TestAabbAgainstAabb2(x.lo, x.hi, y.lo, y.hi)) touchRounds(x.round, y.round);
+            }
+
+        for (auto it = crowdPairs.begin(); it != crowdPairs.end();) {
+            if (it->second.pass != crowdPassIndex) {
+                freeAlgorithm(it->second.algorithm);
+                it = crowdPairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // A crowd trigger and a shape of another kind: as near() runs a trigger pair.
+    void crowdGeneral(ColliderRec& t, const btCollisionObject* o, const btDispatcherInfo& di) {
+        CrowdPair& p = crowdPairs[{t.slot, o}];
+        p.pass = crowdPassIndex;
+        const btCollisionObject* to = t.object.get();
+        if (p.algorithm && !awake(to) && !awake(o)) return;
+        btCollisionObjectWrapper wa(nullptr, to->getCollisionShape(), to, to->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper wb(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1, -1);
+        if (!p.algorithm) {
+            p.algorithm = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+            if (!p.algorithm) return;
+        } else {
+            pairManifolds.resize(0);
+            p.algorithm->getAllContactManifolds(pairManifolds);
+            for (int i = 0; i < pairManifolds.size(); ++i) pairManifolds[i]->clearManifold();
+        }
+        btManifoldResult result(&wa, &wb);
+        p.algorithm->processCollision(&wa, &wb, di, &result);
+    }
+
+    // Crowd triggers a query may meet inside a box, with their own boxes.
+    template <class Visit>
+    void crowdIn(const btVector3& lo, const btVector3& hi, const QueryFilter& f, Visit visit) {
+        if (!f.includeTriggers) return;
+        bool wanted = false;
+        for (size_t l = 0; l < 32; ++l)
+            if (crowdPerLayer[l] && (f.mask >> l & 1u)) wanted = true;
+        if (!wanted) return;
+        if (crowdStale) sortCrowd();
+        auto it = std::lower_bound(crowdSorted.begin(), crowdSorted.end(), lo.x() - crowdWidest,
+                                   [](const CrowdEntry& e, btScalar x) { return e.lo.x() < x; });
+        for (; it != crowdSorted.end() && it->lo.x() <= hi.x(); ++it) {
+            if (!TestAabbAgainstAabb2(it->lo, it->hi, lo, hi)) continue;
+            const ColliderRec& c = colliders[it->slot];
+            const btCollisionObject* o = c.object.get();
+            if ((f.mask >> c.layer & 1u) && queryMayHit(o, f)) visit(o, it->lo, it->hi);
+        }
+    }
+    void sortCrowd() {
+        crowdSorted.clear();
+        crowdWidest = 0;
+        for (uint32_t slot : crowd) {
+            const btCollisionObject* o = colliders[slot].object.get();
+            CrowdEntry e;
+            e.slot = slot;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), e.lo, e.hi);
+            crowdWidest = std::max(crowdWidest, e.hi.x() - e.lo.x());
+            crowdSorted.push_back(e);
+        }
+        std::sort(crowdSorted.begin(), crowdSorted.end(),
+                  [](const CrowdEntry& x, const CrowdEntry& y) { return x.lo.x() < y.lo.x(); });
+        crowdStale = false;
     }
 
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
@@ -471,16 +649,58 @@ struct PhysicsWorld::Impl {
     static int proxyGroup(const ObjectInfo& i) { return int(i.layerBits); }
     static int proxyMask(const ObjectInfo& i) { return i.trigger ? 1 : 0; }
 
+    static bool crowdShaped(const ColliderRec& c) {
+        return c.trigger && c.body != kNone && (c.shape == ColliderShape::Sphere || c.shape == ColliderShape::Capsule);
+    }
     void addToWorld(ColliderRec& c) {
-        if (c.inWorld || !c.standalone() || !c.btShape || !c.enabled) return;
+        if (c.inWorld || c.inCrowd || !c.standalone() || !c.btShape || !c.enabled) return;
+        if (crowdShaped(c)) {
+            c.inCrowd = true;
+            c.crowdIndex = uint32_t(crowd.size());
+            c.crowdLayer = c.layer;
+            ++crowdPerLayer[size_t(c.layer)];
+            crowd.push_back(c.slot);
+            crowdStale = true;
+            return;
+        }
         const ObjectInfo i = info(c.object.get());
         world->addCollisionObject(c.object.get(), proxyGroup(i), proxyMask(i));
         c.inWorld = true;
     }
     void removeFromWorld(ColliderRec& c) {
+        if (c.inCrowd) {
+            forgetCrowdPairs([&c](uint32_t trigger, const btCollisionObject*) { return trigger == c.slot; });
+            const uint32_t last = crowd.back();
+            crowd[c.crowdIndex] = last;
+            colliders[last].crowdIndex = c.crowdIndex;
+            crowd.pop_back();
+            --crowdPerLayer[size_t(c.crowdLayer)];
+            c.inCrowd = false;
+            crowdStale = true;
+        }
         if (!c.inWorld) return;
+        leaving(c.object.get());
         world->removeCollisionObject(c.object.get());
         c.inWorld = false;
+    }
+    // An object leaves Bullet's world: crowd pairs with it go, as Bullet's own pairs do.
+    void leaving(const btCollisionObject* o) {
+        forgetCrowdPairs([o](uint32_t, const btCollisionObject* other) { return other == o; });
+    }
+    template <class Match> void forgetCrowdPairs(Match match) {
+        for (auto it = crowdPairs.begin(); it != crowdPairs.end();) {
+            if (match(it->first.first, it->first.second)) {
+                freeAlgorithm(it->second.algorithm);
+                it = crowdPairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void freeAlgorithm(btCollisionAlgorithm* a) {
+        if (!a) return;
+        a->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(a);
     }
     // Bullet filters pairs only when they form; re-adding an object makes it re-filter.
     void refilter(ColliderRec& c) {
@@ -488,6 +708,7 @@ struct PhysicsWorld::Impl {
         addToWorld(c);
     }
     void refilter(BodyRec& b) {
+        leaving(b.rigid.get());
         world->removeRigidBody(b.rigid.get());
         addRigid(b);
         for (uint32_t s : b.colliders) refilter(colliders[s]);
@@ -542,6 +763,7 @@ struct PhysicsWorld::Impl {
             if (!c.standalone()) continue;
             c.object->setWorldTransform(b.rigid->getWorldTransform() * c.local);
             if (c.inWorld) world->updateSingleAabb(c.object.get());
+            if (c.inCrowd) crowdStale = true;
         }
     }
 
@@ -581,6 +803,7 @@ struct PhysicsWorld::Impl {
 
     // Rebuilds the shape of a body from its enabled solid colliders.
     void rebuildBodyShape(BodyRec& b) {
+        leaving(b.rigid.get());
         world->removeRigidBody(b.rigid.get());
         b.childSlots.clear();
         for (uint32_t s : b.colliders) {
@@ -809,7 +1032,17 @@ struct PhysicsWorld::Impl {
         const float dist = std::min(maxDistance, kMaxCastDistance);
         SweepCallback cb(this, filter);
         flushMoved(false);
-        world->convexSweepTest(&shape, toBt(origin, *q), toBt(origin + dir * dist, *q), cb);
+        const btTransform from = toBt(origin, *q), to = toBt(origin + dir * dist, *q);
+        world->convexSweepTest(&shape, from, to, cb);
+        btVector3 lo, hi, lo2, hi2;
+        shape.getAabb(from, lo, hi);
+        shape.getAabb(to, lo2, hi2);
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+        crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) {
+            btCollisionWorld::objectQuerySingle(&shape, from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                                o->getWorldTransform(), cb, 0);
+        });
         if (!cb.best) return std::nullopt;
         return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
     }
@@ -932,6 +1165,7 @@ void PhysicsWorld::removeBody(BodyId id) {
         const ColliderRec& c = m.colliders[b->colliders.back()];
         removeCollider(c.id());
     }
+    m.leaving(b->rigid.get());
     m.world->removeRigidBody(b->rigid.get());
     b->rigid.reset();
     b->compound.reset();
@@ -956,7 +1190,10 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     // Soldiers are pinned and let go many times a second: the body stays in the world with
     // its pairs. Only a body Bullet has never moved must be added anew to be moved.
     const bool readd = !kinematic && !b->integrated;
-    if (readd) m.world->removeRigidBody(&r);
+    if (readd) {
+        m.leaving(&r);
+        m.world->removeRigidBody(&r);
+    }
     b->kinematic = kinematic;
     if (kinematic) {
         r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -1271,6 +1508,7 @@ bool PhysicsWorld::resizeCollider(ColliderId id, const ColliderDesc& d) {
         c->object->setCollisionShape(shape.get());
         c->object->setWorldTransform(m.worldPose(*c));
         if (c->inWorld) m.world->updateSingleAabb(c->object.get());
+        if (c->inCrowd) m.crowdStale = true;
     } else if (b) {
         if (c->enabled) {
             if (b->compound) {
@@ -1436,6 +1674,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, const glm::vec3& p, const glm:
     if (c->standalone()) {
         c->object->setWorldTransform(m.worldPose(*c));
         if (c->inWorld) m.world->updateSingleAabb(c->object.get());
+        if (c->inCrowd) m.crowdStale = true;
     } else if (BodyRec* b = m.bodyOf(*c)) {
         m.rebuildBodyShape(*b);
     }
@@ -1562,6 +1801,10 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
     }
     walk.m_lambda_max = ray.length;
     m.broadphase->rayTest(ray.from, ray.to, walk);
+    btVector3 lo = ray.from, hi = ray.from;
+    lo.setMin(ray.to);
+    hi.setMax(ray.to);
+    m.crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) { m.rayObject(o, ray, cb); });
     return m.rayHit(ray, cb, dir);
 }
 
@@ -1590,17 +1833,20 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
         btVector3 from;
         btScalar dist;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (!impl->queryMayHit(proxy, *filter)) return true;
+            if (impl->queryMayHit(proxy, *filter))
+                add(static_cast<const btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin, proxy->m_aabbMax);
+            return true;
+        }
+        void add(const btCollisionObject* obj, const btVector3& min, const btVector3& max) {
             Impl::FanCandidate c;
-            c.obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            c.min = proxy->m_aabbMin;
-            c.max = proxy->m_aabbMax;
+            c.obj = obj;
+            c.min = min;
+            c.max = max;
             btVector3 clamped = from;  // the point of its box nearest the origin
             clamped.setMax(c.min);
             clamped.setMin(c.max);
             c.nearest = (clamped - from).length();
             if (c.nearest <= dist) impl->fanScratch.push_back(c);
-            return true;
         }
     } gather;
     gather.impl = &m;
@@ -1610,6 +1856,7 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
     m.fanScratch.clear();
     m.fanRounds.clear();
     m.broadphase->aabbTest(lo, hi, gather);
+    m.crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3& a, const btVector3& b) { gather.add(o, a, b); });
     // Nearest first: a ray stops looking once the next box lies beyond its best hit, which in
     // a crowd is a body or two away.
     std::sort(m.fanScratch.begin(), m.fanScratch.end(),
@@ -1697,6 +1944,10 @@ std::vector<ColliderId> PhysicsWorld::overlapSphere(const glm::vec3& center, flo
     } cb(&m, filter, &probe, &found);
     m.flushMoved(false);
     m.world->contactTest(&probe, cb);
+    const btVector3 r(radius, radius, radius);
+    m.crowdIn(toBt(center) - r, toBt(center) + r, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) {
+        m.world->contactPairTest(&probe, const_cast<btCollisionObject*>(o), cb);
+    });
     std::sort(found.begin(), found.end(), [](ColliderId a, ColliderId b) {
         return a.index != b.index ? a.index < b.index : a.generation < b.generation;
     });

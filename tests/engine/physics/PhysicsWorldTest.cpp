@@ -237,6 +237,90 @@ TEST(PhysicsWorldTriggers, StaticCollidersMeetWhenPlacedAndOnlyThen) {
     EXPECT_EQ(kinds(0.0f), "enter ");
 }
 
+// Spheres and capsules that are triggers on bodies (a crowd's blades) are tested apart from
+// Bullet's broadphase: they must still meet every kind of shape, either way round, and stay
+// visible to every query, wherever their bodies have moved.
+TEST_F(Island, BladesOnBodiesMeetEveryShapeAndAnswerQueries) {
+    world.setGravity({0, 0, 0});
+    auto blade = [&](glm::vec3 at, ColliderId* trigger) {
+        BodyDesc d;
+        d.position = at;
+        const BodyId b = world.addBody(d);
+        *trigger = world.addCollider(b, ColliderDesc::sphere(0.5f).onLayer(kUnit).asTrigger());
+        return b;
+    };
+    ColliderId t, other;
+    const BodyId body = blade({0, 1, 0}, &t);
+    const BodyId otherBody = blade({-0.8f, 1, 0}, &other);                                     // another blade
+    const ColliderId box = world.addCollider({}, ColliderDesc::box({0.4f, 0.4f, 0.4f}).at({0.8f, 1, 0}));  // Bullet's algorithm
+    BodyDesc c;
+    c.position = {0, 1, 0.75f};
+    const ColliderId capsule = world.addCollider(world.addBody(c), ColliderDesc::capsule(0.3f, 1).onLayer(kUnit));
+    const ColliderId far = world.addCollider({}, ColliderDesc::box({0.4f, 0.4f, 0.4f}).at({3, 1, 0}));
+    const ColliderId zone = world.addCollider({}, ColliderDesc::box({1.5f, 0.1f, 1.5f}).at({0, 0.6f, 0}).asTrigger());
+
+    auto events = run(1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, box), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, capsule), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, other), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, other, t), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, zone, t), 1);  // a trigger Bullet tests meets a blade
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, zone), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, far), 0);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, ground), 0);  // 0.5 above it
+    EXPECT_TRUE(run(3).empty());
+
+    // The blade walks over to the far box: it leaves the rest, and meets the box it reaches.
+    world.setPosition(body, {2.2f, 1, 0});
+    events = run(1);
+    for (ColliderId gone : {box, capsule, other, zone}) EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, t, gone), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, zone, t), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, t, far), 1);
+    // What it meets going away reports the exit, and nothing is left pointing at it.
+    world.removeCollider(far);
+    events = run(1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, t, far), 1);
+    world.removeBody(otherBody);
+    for (const TriggerEvent& e : run(2)) {
+        EXPECT_EQ(e.kind, TriggerEvent::Kind::Exit);
+        EXPECT_TRUE(e.trigger == other || e.other == other);
+    }
+
+    // Queries see it where it now stands, and only when they ask for triggers.
+    const QueryFilter blades(1u << kUnit, true), solids(1u << kUnit, false);
+    const glm::vec3 from{5, 1, 0}, west{-1, 0, 0};
+    auto ray = world.raycast(from, west, 10, blades);
+    ASSERT_TRUE(ray.has_value());
+    EXPECT_EQ(ray->collider, t);
+    EXPECT_NEAR(ray->distance, 2.3f, 1e-3f);
+    EXPECT_FALSE(world.raycast(from, west, 10, solids).has_value());
+    const auto fan = world.raycastFan(from, {west, {0, 0, 1}}, 10, blades);
+    ASSERT_TRUE(fan[0].has_value());
+    EXPECT_EQ(fan[0]->collider, t);
+    EXPECT_FALSE(fan[1].has_value());
+    const auto sphere = world.sphereCast(from, 0.25f, west, 10, blades);
+    ASSERT_TRUE(sphere.has_value());
+    EXPECT_EQ(sphere->collider, t);
+    EXPECT_NEAR(sphere->distance, 2.05f, 0.02f);
+    const auto cube = world.boxCast(from, {0.25f, 0.25f, 0.25f}, glm::quat(1, 0, 0, 0), west, 10, blades);
+    ASSERT_TRUE(cube.has_value());
+    EXPECT_EQ(cube->collider, t);
+    EXPECT_EQ(world.overlapSphere({2.9f, 1, 0}, 0.3f, blades), std::vector<ColliderId>{t});
+    EXPECT_TRUE(world.overlapSphere({2.9f, 1, 0}, 0.3f, solids).empty());
+    world.setPosition(body, {4, 1, 3});
+    const glm::vec3 beside{5, 1, 3};
+    ray = world.raycast(beside, west, 10, blades);
+    ASSERT_TRUE(ray.has_value());
+    EXPECT_NEAR(ray->distance, 0.5f, 1e-3f);
+    // Switched off, it is gone from queries.
+    world.setColliderEnabled(t, false);
+    EXPECT_FALSE(world.raycast(beside, west, 10, blades).has_value());
+    world.setColliderEnabled(t, true);
+    world.setColliderLayer(t, 3);
+    EXPECT_FALSE(world.raycast(beside, west, 10, blades).has_value());
+    EXPECT_TRUE(world.raycast(beside, west, 10, {1u << 3, true}).has_value());
+}
+
 TEST_F(Island, LayerMatrixFiltersContactsAndTriggers) {
     struct Case {
         const char* name;
