@@ -557,19 +557,7 @@ struct PhysicsWorld::Impl {
         CrowdPair& p = crowdPairs[{t.slot, o}];
         p.pass = crowdPassIndex;
         const btCollisionObject* to = t.object.get();
-        if (p.algorithm && !awake(to) && !awake(o)) return;
-        btCollisionObjectWrapper wa(nullptr, to->getCollisionShape(), to, to->getWorldTransform(), -1, -1);
-        btCollisionObjectWrapper wb(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1, -1);
-        if (!p.algorithm) {
-            p.algorithm = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-            if (!p.algorithm) return;
-        } else {
-            pairManifolds.resize(0);
-            p.algorithm->getAllContactManifolds(pairManifolds);
-            for (int i = 0; i < pairManifolds.size(); ++i) pairManifolds[i]->clearManifold();
-        }
-        btManifoldResult result(&wa, &wb);
-        p.algorithm->processCollision(&wa, &wb, di, &result);
+        testTriggerPair(p.algorithm, to, o, di);
     }
 
     // Crowd triggers a query may meet inside a box, with their own boxes.
@@ -625,20 +613,27 @@ struct PhysicsWorld::Impl {
             return;
         }
         if (!pair.m_algorithm && testRounds(a, b)) return;
-        if (pair.m_algorithm && !awake(a) && !awake(b)) return;
+        testTriggerPair(pair.m_algorithm, a, b, info);
+    }
+
+    // A trigger pair through its collision algorithm, made on first use. It is tested afresh
+    // when a side may have moved and left as it was otherwise.
+    void testTriggerPair(btCollisionAlgorithm*& algorithm, const btCollisionObject* a, const btCollisionObject* b,
+                         const btDispatcherInfo& info) {
+        if (algorithm && !awake(a) && !awake(b)) return;
         btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
         btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
-        if (!pair.m_algorithm) {
-            pair.m_algorithm = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-            if (!pair.m_algorithm) return;
+        if (!algorithm) {
+            algorithm = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+            if (!algorithm) return;
         } else {
             // Only what this test finds counts: no contact points kept from earlier steps.
             pairManifolds.resize(0);
-            pair.m_algorithm->getAllContactManifolds(pairManifolds);
+            algorithm->getAllContactManifolds(pairManifolds);
             for (int i = 0; i < pairManifolds.size(); ++i) pairManifolds[i]->clearManifold();
         }
         btManifoldResult result(&wa, &wb);
-        pair.m_algorithm->processCollision(&wa, &wb, info, &result);
+        algorithm->processCollision(&wa, &wb, info, &result);
     }
 
     // ---- world membership ------------------------------------------------------------------
