@@ -488,8 +488,7 @@ struct PhysicsWorld::Impl {
         ++crowdPassIndex;
         std::vector<CrowdBox>& boxes = crowdBoxes;
         boxes.clear();
-        uint32_t crowdLayers = 0;
-        for (uint32_t slot : crowd) crowdLayers |= 1u << colliders[slot].layer;
+        const uint32_t crowdLayers = crowdLayerBits();
         bool amongThemselves = false;
         for (int l = 0; l < 32; ++l)
             if ((crowdLayers >> l & 1u) && (layers.collisionMask(l) & crowdLayers)) amongThemselves = true;
@@ -542,14 +541,13 @@ struct PhysicsWorld::Impl {
                 if (TestAabbAgainstAabb2(x.lo, x.hi, y.lo, y.hi)) touchRounds(x.round, y.round);
             }
 
-        for (auto it = crowdPairs.begin(); it != crowdPairs.end();) {
-            if (it->second.pass != crowdPassIndex) {
-                freeAlgorithm(it->second.algorithm);
-                it = crowdPairs.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        forgetCrowdPairs([this](const auto&, const CrowdPair& p) { return p.pass != crowdPassIndex; });
+    }
+    uint32_t crowdLayerBits() const {
+        uint32_t bits = 0;
+        for (size_t l = 0; l < crowdPerLayer.size(); ++l)
+            if (crowdPerLayer[l]) bits |= 1u << l;
+        return bits;
     }
 
     // A crowd trigger and a shape of another kind: as near() runs a trigger pair.
@@ -563,11 +561,7 @@ struct PhysicsWorld::Impl {
     // Crowd triggers a query may meet inside a box, with their own boxes.
     template <class Visit>
     void crowdIn(const btVector3& lo, const btVector3& hi, const QueryFilter& f, Visit visit) {
-        if (!f.includeTriggers) return;
-        bool wanted = false;
-        for (size_t l = 0; l < 32; ++l)
-            if (crowdPerLayer[l] && (f.mask >> l & 1u)) wanted = true;
-        if (!wanted) return;
+        if (!f.includeTriggers || (crowdLayerBits() & f.mask) == 0) return;
         if (crowdStale) sortCrowd();
         auto it = std::lower_bound(crowdSorted.begin(), crowdSorted.end(), lo.x() - crowdWidest,
                                    [](const CrowdEntry& e, btScalar x) { return e.lo.x() < x; });
@@ -664,7 +658,7 @@ struct PhysicsWorld::Impl {
     }
     void removeFromWorld(ColliderRec& c) {
         if (c.inCrowd) {
-            forgetCrowdPairs([&c](uint32_t trigger, const btCollisionObject*) { return trigger == c.slot; });
+            forgetCrowdPairs([&c](const auto& key, const CrowdPair&) { return key.first == c.slot; });
             const uint32_t last = crowd.back();
             crowd[c.crowdIndex] = last;
             colliders[last].crowdIndex = c.crowdIndex;
@@ -680,11 +674,11 @@ struct PhysicsWorld::Impl {
     }
     // An object leaves Bullet's world: crowd pairs with it go, as Bullet's own pairs do.
     void leaving(const btCollisionObject* o) {
-        forgetCrowdPairs([o](uint32_t, const btCollisionObject* other) { return other == o; });
+        forgetCrowdPairs([o](const auto& key, const CrowdPair&) { return key.second == o; });
     }
     template <class Match> void forgetCrowdPairs(Match match) {
         for (auto it = crowdPairs.begin(); it != crowdPairs.end();) {
-            if (match(it->first.first, it->first.second)) {
+            if (match(it->first, it->second)) {
                 freeAlgorithm(it->second.algorithm);
                 it = crowdPairs.erase(it);
             } else {
