@@ -8,6 +8,7 @@
 #include "PlayCommand.h"
 #include "SimCommand.h"
 #include "ValidateCommand.h"
+#include "engine/runtime/LargePages.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr const char* kUsage =
     "       crownland validate [LEVEL_FILE ...]\n"
     "       crownland bench [autoplay] [--runs N] [--seconds T] [--level N] [--jobs J]\n";
 
+// What a big level's army needs, with room to spare; only what is touched is taken.
+constexpr std::size_t kLargePageHeap = std::size_t(256) << 20;
+
 int usage(const std::string& problem) {
     std::fprintf(stderr, "crownland: %s\n%s", problem.c_str(), kUsage);
     return 2;
@@ -26,6 +30,7 @@ int usage(const std::string& problem) {
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::backHeapWithLargePages(kLargePageHeap);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         // Without a display: a level headless; with one, the game in a window.
