@@ -10,8 +10,7 @@ namespace engine {
 void VisibilitySystem::mark(World& world, float aspect) {
     const Camera* camera = Camera::main(world);
     const Frustum frustum = camera ? Frustum(camera->projectionMatrix(aspect) * camera->viewMatrix()) : Frustum();
-    for (MeshRenderer* renderer : world.findComponents<MeshRenderer>()) {
-        if (!renderer->watched) continue;
+    for (MeshRenderer* renderer : world.findComponents<MeshRenderer>([](const MeshRenderer& r) { return r.watched; })) {
         renderer->isVisible = false;
         if (!camera || !renderer->enabled()) continue;
         const MeshHolder* holder = renderer->holder();

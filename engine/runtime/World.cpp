@@ -1,10 +1,37 @@
 #include "engine/runtime/World.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "engine/runtime/Log.h"
 
 namespace engine {
+
+namespace {
+
+// The pointers one collection drops, asked without reading what they point at. Sweeping the
+// world's lists would otherwise read every live component and object from memory, each frame
+// anything falls; a "no" here is certain, a "maybe" is settled by the flag.
+class DoomedFilter {
+public:
+    void add(const void* p) {
+        const size_t h = hash(p);
+        bits_[h >> 6] |= uint64_t(1) << (h & 63);
+    }
+    bool mayHold(const void* p) const {
+        const size_t h = hash(p);
+        return bits_[h >> 6] >> (h & 63) & 1u;
+    }
+
+private:
+    static size_t hash(const void* p) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 52);
+    }
+    std::array<uint64_t, 64> bits_{};  // 4,096 bits
+};
+
+} // namespace
 
 World* World::current_ = nullptr;
 
@@ -162,13 +189,15 @@ void World::runDelayed() {
     const size_t n = delayed_.size();
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
+        // Not due: its owner is not read yet. A call whose owner went meanwhile is dropped
+        // when due all the same, as serials only grow and a destroy is never undone.
+        if (time_.frameCount <= delayed_[i].frame || time_.time + 1e-9 < delayed_[i].due) continue;
         Component* c = delayed_[i].owner.get();
         if (!c || c->liveSerial_ != delayed_[i].serial || c->destroyRequested_) {
             delayed_[i].owner.reset();
             any = true;
             continue;
         }
-        if (time_.frameCount <= delayed_[i].frame || time_.time + 1e-9 < delayed_[i].due) continue;
         auto action = std::move(delayed_[i].action);
         delayed_[i].owner.reset();
         any = true;
@@ -283,8 +312,12 @@ void World::collectDestroyed() {
         for (Component* c : ending)
             if (c->created_) c->onDestroy();
 
-        for (Component* c : ending) c->collected_ = true;
-        auto isGone = [](const Component* c) { return c->collected_; };
+        DoomedFilter gone;
+        for (Component* c : ending) {
+            c->collected_ = true;
+            gone.add(c);
+        }
+        auto isGone = [&gone](const Component* c) { return gone.mayHold(c) && c->collected_; };
         std::erase_if(components_, isGone);
         for (auto& [type, t] : byType_) std::erase_if(t.list, isGone);
         std::erase_if(updaters_, isGone);
@@ -308,11 +341,16 @@ void World::collectDestroyed() {
                     o->transform_.moved();
                 }
             }
-            for (SceneObject* o : doomed) o->collected_ = true;
+            DoomedFilter fallen;
+            for (SceneObject* o : doomed) {
+                o->collected_ = true;
+                fallen.add(o);
+            }
             for (SceneObject* o : doomed)
                 for (auto& s : systems_) s->objectDestroyed(*this, *o);
-            std::erase_if(roots_, [](const SceneObject* o) { return o->collected_; });
-            std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->collected_; });
+            auto isFallen = [&fallen](const SceneObject* o) { return fallen.mayHold(o) && o->collected_; };
+            std::erase_if(roots_, isFallen);
+            std::erase_if(objects_, [&isFallen](const std::unique_ptr<SceneObject>& o) { return isFallen(o.get()); });
         }
     }
 }

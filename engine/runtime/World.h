@@ -102,6 +102,14 @@ public:
             if (!c->destroyRequested_ && c->owner_->activeInHierarchy()) out.push_back(as<T>(c));
         return out;
     }
+    // Those `keep` accepts, asked first: a cheap test of the component's own fields spares
+    // reading its object, where most of a big list fails it.
+    template <class T, class Keep> std::vector<T*> findComponents(Keep&& keep) const {
+        std::vector<T*> out;
+        for (Component* c : ofType<T>())
+            if (T* t = as<T>(c); keep(*t) && !c->destroyRequested_ && c->owner_->activeInHierarchy()) out.push_back(t);
+        return out;
+    }
     template <class T> T* findComponent() const {
         for (Component* c : ofType<T>())
             if (!c->destroyRequested_ && c->owner_->activeInHierarchy()) return as<T>(c);
