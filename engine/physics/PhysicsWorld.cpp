@@ -50,9 +50,6 @@ std::optional<glm::quat> unitRotation(const glm::quat& q) {
     return q / len;
 }
 
-bool isIdentity(const btTransform& t) {
-    return t.getOrigin().isZero() && t.getRotation() == btQuaternion::getIdentity();
-}
 
 } // namespace
 
@@ -108,6 +105,10 @@ struct BodyRec {
     uint32_t touched = 0;              // like ColliderRec::touched
     bool queued = false;               // in Impl::moved: attached objects wait to follow it
     bool integrated = false;           // added to the world while not static: Bullet moves it
+    // Where a lone part's centre sits on a body that cannot turn. Bullet then holds that part
+    // as the body's own shape, with no compound round it, and Bullet's pose of the body is
+    // the part's: shifted by this from the body's pose.
+    btVector3 offset{0, 0, 0};
 
     bool moves() const { return type != BodyType::Static; }
     bool dynamic() const { return type == BodyType::Dynamic && !kinematic; }
@@ -743,14 +744,43 @@ struct PhysicsWorld::Impl {
 
     btTransform worldPose(const ColliderRec& c) {
         const BodyRec* b = bodyOf(c);
-        return b ? b->rigid->getWorldTransform() * c.local : c.local;
+        return b ? poseOf(*b) * c.local : c.local;
+    }
+
+    // A body's own pose, and Bullet's pose for it.
+    static btTransform poseOf(const BodyRec& b) {
+        const btTransform& t = b.rigid->getWorldTransform();
+        return b.offset.isZero() ? t : btTransform(t.getBasis(), t.getOrigin() - t.getBasis() * b.offset);
+    }
+    static btTransform bulletPose(const BodyRec& b, const btTransform& pose) {
+        return b.offset.isZero() ? pose : btTransform(pose.getBasis(), pose(b.offset));
+    }
+    // A part may stand in for the body's compound when it is alone and either at the body's
+    // origin or on a body that cannot turn, so that about which point it turns never matters.
+    static bool standsAlone(const BodyRec& b, const btTransform& local) {
+        return local.getBasis() == btMatrix3x3::getIdentity() &&
+               (local.getOrigin().isZero() || b.rigid->getAngularFactor().isZero());
+    }
+    // Moves the lone part's centre; the body stays where it is, and so does its past pose.
+    static void setOffset(BodyRec& b, const btVector3& offset) {
+        const btVector3 d = offset - b.offset;
+        if (d.isZero()) return;
+        btRigidBody& r = *b.rigid;
+        btTransform t = r.getWorldTransform();
+        t.setOrigin(t.getOrigin() + t.getBasis() * d);
+        r.setWorldTransform(t);
+        btTransform i = r.getInterpolationWorldTransform();
+        i.setOrigin(i.getOrigin() + i.getBasis() * d);
+        r.setInterpolationWorldTransform(i);
+        b.offset = offset;
     }
 
     void syncAttached(BodyRec& b) {
+        const btTransform pose = poseOf(b);
         for (uint32_t s : b.colliders) {
             ColliderRec& c = colliders[s];
             if (!c.standalone()) continue;
-            c.object->setWorldTransform(b.rigid->getWorldTransform() * c.local);
+            c.object->setWorldTransform(pose * c.local);
             if (c.inWorld) world->updateSingleAabb(c.object.get());
             if (c.inCrowd) crowdStale = true;
         }
@@ -799,9 +829,13 @@ struct PhysicsWorld::Impl {
             const ColliderRec& c = colliders[s];
             if (!c.standalone() && c.enabled) b.childSlots.push_back(s);
         }
-        if (b.childSlots.size() == 1 && isIdentity(colliders[b.childSlots[0]].local)) {
-            b.rigid->setCollisionShape(colliders[b.childSlots[0]].btShape.get());
+        if (b.childSlots.size() == 1 && standsAlone(b, colliders[b.childSlots[0]].local)) {
+            const ColliderRec& lone = colliders[b.childSlots[0]];
+            setOffset(b, lone.local.getOrigin());
+            b.rigid->setCollisionShape(lone.btShape.get());
+            b.compound.reset();
         } else {
+            setOffset(b, btVector3(0, 0, 0));
             b.compound = std::make_unique<btCompoundShape>(b.childSlots.size() > 8, int(b.childSlots.size()));
             for (uint32_t s : b.childSlots)
                 b.compound->addChildShape(colliders[s].local, colliders[s].btShape.get());
@@ -1247,33 +1281,34 @@ void PhysicsWorld::setLinearDamping(BodyId id, float damping) {
 void PhysicsWorld::setAngularFactor(BodyId id, const glm::vec3& factor) {
     BodyRec* b = impl_->body(id);
     if (!b || !finite(factor)) return;
+    const bool couldTurn = !b->rigid->getAngularFactor().isZero();
     b->rigid->setAngularFactor(toBt(glm::clamp(factor, 0.0f, 1.0f)));
+    // Whether a lone part off the origin may stand for the compound hangs on this.
+    if (couldTurn != !b->rigid->getAngularFactor().isZero() && b->childSlots.size() == 1) impl_->rebuildBodyShape(*b);
 }
 
 glm::vec3 PhysicsWorld::position(BodyId id) const {
     const BodyRec* b = impl_->body(id);
-    return b ? toGlm(b->rigid->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+    return b ? toGlm(Impl::poseOf(*b).getOrigin()) : glm::vec3(0.0f);
 }
 
 glm::quat PhysicsWorld::rotation(BodyId id) const {
     const BodyRec* b = impl_->body(id);
-    return b ? toGlm(b->rigid->getWorldTransform().getRotation()) : glm::quat(1, 0, 0, 0);
+    return b ? toGlm(b->rigid->getWorldTransform().getRotation()) : glm::quat(1, 0, 0, 0);  // the offset never turns it
 }
 
 void PhysicsWorld::setPosition(BodyId id, const glm::vec3& p) {
     BodyRec* b = impl_->body(id);
     if (!b || !finite(p)) return;
-    btTransform t = b->rigid->getWorldTransform();
-    t.setOrigin(toBt(p));
-    moveKinematic(id, p, toGlm(t.getRotation()));
-    b->rigid->setInterpolationWorldTransform(t);
+    moveKinematic(id, p, toGlm(b->rigid->getWorldTransform().getRotation()));
+    b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
 }
 
 void PhysicsWorld::setRotation(BodyId id, const glm::quat& q) {
     BodyRec* b = impl_->body(id);
     const auto u = unitRotation(q);
     if (!b || !u) return;
-    const glm::vec3 p = toGlm(b->rigid->getWorldTransform().getOrigin());
+    const glm::vec3 p = toGlm(Impl::poseOf(*b).getOrigin());
     moveKinematic(id, p, *u);
     b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
 }
@@ -1284,7 +1319,7 @@ void PhysicsWorld::moveKinematic(BodyId id, const glm::vec3& p, const glm::quat&
     const auto u = unitRotation(q);
     if (!b || !u || !finite(p)) return;
     btRigidBody& r = *b->rigid;
-    const btTransform t = toBt(p, *u);
+    const btTransform t = Impl::bulletPose(*b, toBt(p, *u));
     r.setWorldTransform(t);
     // A kinematic body keeps its old interpolation pose: Bullet derives the push velocity from it.
     if (!b->kinematic) r.setInterpolationWorldTransform(t);
@@ -1487,8 +1522,8 @@ bool PhysicsWorld::resizeCollider(ColliderId id, const ColliderDesc& d) {
         return false;
     BodyRec* b = m.bodyOf(*c);
     const btTransform local = toBt(d.position, *q);
-    // A lone shape stands in for the body's compound only at its body's origin.
-    if (b && !c->standalone() && b->compound == nullptr && !isIdentity(local)) return false;
+    // A lone shape stands in for the body's compound only where standsAlone allows.
+    if (b && !c->standalone() && b->compound == nullptr && !Impl::standsAlone(*b, local)) return false;
 
     std::unique_ptr<btCollisionShape> shape = primitiveShape(d);
     shape->setUserPointer(c);
@@ -1510,6 +1545,7 @@ bool PhysicsWorld::resizeCollider(ColliderId id, const ColliderDesc& d) {
                 b->compound->addChildShape(local, shape.get());
                 b->compound->recalculateLocalAabb();  // adding only ever grows it
             } else {
+                m.setOffset(*b, local.getOrigin());
                 b->rigid->setCollisionShape(shape.get());
             }
             m.applyMass(*b);

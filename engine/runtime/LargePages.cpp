@@ -17,15 +17,16 @@ std::size_t backHeapWithLargePages(std::size_t bytes) {
     if (bytes < kLarge || bytes > (std::size_t(1) << 30)) return 0;
     auto* before = static_cast<char*>(sbrk(0));
     if (before == reinterpret_cast<char*>(-1)) return 0;
-    // The heap grows by `bytes` at once and keeps it: brk memory of one extent is one mapping,
-    // and only that mapping takes the advice. Blocks up to 32 MiB come from it, not from mmap.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // One block of `bytes` from the heap itself (mmap is off meanwhile) grows it by that much
+    // at once; freed, it stays as the heap's top, since trimming is held off. brk memory of
+    // one extent is one mapping, and only that mapping takes the advice.
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
-    mallopt(M_TOP_PAD, static_cast<int>(bytes));
-    void* volatile probe = std::malloc(kLarge);  // volatile: the pair must not be folded away
+    mallopt(M_MMAP_MAX, 0);
+    void* volatile probe = std::malloc(bytes);  // volatile: the pair must not be folded away
     auto* after = static_cast<char*>(sbrk(0));
     std::free(probe);
-    mallopt(M_TOP_PAD, 128 << 10);  // later growth as usual
+    mallopt(M_MMAP_MAX, 65536);            // glibc's default
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // blocks up to 32 MiB come from the advised heap too
     if (after == reinterpret_cast<char*>(-1) || after <= before) return 0;
     const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(before) + kLarge - 1) & ~(kLarge - 1);
     const std::uintptr_t hi = reinterpret_cast<std::uintptr_t>(after) & ~(kLarge - 1);

@@ -109,9 +109,11 @@ TEST_F(ArmyScenario, TwoArmiesThatMeetFightUntilOneSideIsGone) {
     ASSERT_EQ(blue0, 12);
     ASSERT_EQ(red0, 12);
     ASSERT_TRUE(run.runUntil([&] { return soldiersOf(run.me) == 0 || soldiersOf(red) == 0; }, 60 * 90));
+    // The last deaths shrink away, and blows already struck land: a stab hits a tenth of a
+    // second after it starts, even when its soldier falls meanwhile.
+    ASSERT_TRUE(run.run(0.5f));
     const int blueLost = blue0 - soldiersOf(run.me), redLost = red0 - soldiersOf(red);
     EXPECT_GT(blueLost + redLost, 12);
-    ASSERT_TRUE(run.run(0.5f));  // the last deaths shrink away
 
     const game::Stats& stats = game::Me::me()->stats;
     EXPECT_EQ(stats.enlisted, tally.enlisted["Blue"]);

@@ -427,6 +427,61 @@ TEST(PhysicsWorldContacts, CapsulesRestOnABoxUprightLyingSunkInOrOffsetOnTheirBo
         }
 }
 
+// A body that cannot turn, with one part off its origin (a soldier's capsule above its feet):
+// the body reads, moves, grows and carries its trigger from its own origin throughout, and
+// keeps doing so once it may turn again.
+TEST(PhysicsWorldBodies, ALonePartOffTheOriginOfABodyThatCannotTurn) {
+    PhysicsWorld world;
+    world.addCollider({}, ColliderDesc::box({10, 0.5f, 10}).at({0, -0.5f, 0}));
+    BodyDesc d;
+    d.position = {0, 0.5f, 0};
+    d.angularFactor = glm::vec3(0.0f);
+    const BodyId b = world.addBody(d);
+    const ColliderId trunk = world.addCollider(b, ColliderDesc::capsule(0.3f, 1.8f).at({0, 0.9f, 0}));
+    const ColliderId blade = world.addCollider(b, ColliderDesc::sphere(0.2f).at({0, 0.9f, 0.5f}).asTrigger());
+    for (int i = 0; i < 100; ++i) world.step(kStep);
+    EXPECT_NEAR(world.position(b).y, 0.0f, 0.02f) << "rests on its feet";
+    EXPECT_LT(glm::length(world.linearVelocity(b)), 0.05f);
+
+    // Rays from the side at the trunk's height and at the blade's: each finds its own part.
+    auto side = [&](float y, float z) { return world.raycast({-5, y, z}, {1, 0, 0}, 20); };
+    auto expectSide = [&](float y, float z, ColliderId c, float distance) {
+        SCOPED_TRACE("ray at y " + std::to_string(y) + ", z " + std::to_string(z));
+        const auto hit = side(y, z);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, c);
+        EXPECT_EQ(hit->body, b);
+        EXPECT_NEAR(hit->distance, distance, 0.02f);
+    };
+    expectSide(0.9f, 0, trunk, 4.7f);
+    expectSide(0.9f, 0.5f, blade, 4.8f);
+
+    world.setPosition(b, {2, 0, 0});
+    EXPECT_EQ(world.position(b), glm::vec3(2, 0, 0));
+    expectSide(0.9f, 0, trunk, 6.7f);
+    expectSide(0.9f, 0.5f, blade, 6.8f);
+    world.setRotation(b, glm::angleAxis(1.5707964f, glm::vec3(0, 1, 0)));  // the blade turns to +x
+    EXPECT_NEAR(glm::distance(world.position(b), glm::vec3(2, 0, 0)), 0.0f, 1e-5f);
+    expectSide(0.9f, 0, trunk, 6.7f);
+    EXPECT_EQ(world.raycast({2.5f, 5, 0}, {0, -1, 0}, 10)->collider, blade);
+
+    // Grown in place, twice the size: the feet stay put.
+    ASSERT_TRUE(world.resizeCollider(trunk, ColliderDesc::capsule(0.6f, 3.6f).at({0, 1.8f, 0})));
+    EXPECT_NEAR(glm::distance(world.position(b), glm::vec3(2, 0, 0)), 0.0f, 1e-5f);
+    expectSide(2.5f, 0, trunk, 6.4f);
+    for (int i = 0; i < 50; ++i) world.step(kStep);
+    EXPECT_NEAR(world.position(b).y, 0.0f, 0.02f);
+
+    // Free to turn: the part goes back inside a compound, and nothing moves.
+    const glm::vec3 before = world.position(b);
+    world.setAngularFactor(b, glm::vec3(1.0f));
+    EXPECT_NEAR(glm::distance(world.position(b), before), 0.0f, 1e-5f);
+    expectSide(2.5f, before.z, trunk, 6.4f + before.x - 2.0f);
+    world.setAngularFactor(b, glm::vec3(0.0f));
+    EXPECT_NEAR(glm::distance(world.position(b), before), 0.0f, 1e-5f);
+    expectSide(2.5f, before.z, trunk, 6.4f + before.x - 2.0f);
+}
+
 TEST_F(Island, RotationLocksHold) {
     ColliderId c;
     const BodyId locked = addWalker(-6, &c);  // locked to Y

@@ -36,7 +36,7 @@ TEST(LargePages, TheHeapItCoversIsAdvisedAndStillServesAllocations) {
     const std::size_t covered = engine::backHeapWithLargePages(std::size_t(64) << 20);
     if (covered == 0) GTEST_SKIP() << "no brk heap here (sanitizer or foreign allocator)";
     EXPECT_EQ(covered % (std::size_t(2) << 20), 0u);
-    EXPECT_GE(covered, std::size_t(60) << 20);
+    EXPECT_GE(covered, std::size_t(32) << 20);  // less what the heap had free at its top
     EXPECT_GE(largestAdvisedMapping(), covered);
 
     // Small and large blocks alike still come and go.
