@@ -480,6 +480,17 @@ TEST(PhysicsWorldBodies, ALonePartOffTheOriginOfABodyThatCannotTurn) {
     world.setAngularFactor(b, glm::vec3(0.0f));
     EXPECT_NEAR(glm::distance(world.position(b), before), 0.0f, 1e-5f);
     expectSide(2.5f, before.z, trunk, 6.4f + before.x - 2.0f);
+
+    // A lone part at the origin of a body that may turn is the body's shape as well.
+    BodyDesc free;
+    free.position = {-2, 3, 5};
+    const BodyId ball = world.addBody(free);
+    const ColliderId round = world.addCollider(ball, ColliderDesc::sphere(0.5f));
+    ASSERT_TRUE(world.resizeCollider(round, ColliderDesc::sphere(1.0f)));
+    const auto hit = world.raycast({-2, 3, 0}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, round);
+    EXPECT_NEAR(hit->distance, 4.0f, 0.02f);
 }
 
 TEST_F(Island, RotationLocksHold) {
