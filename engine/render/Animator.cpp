@@ -49,13 +49,14 @@ bool Animator::bind() {
     return found > 0;
 }
 
-void Animator::onUpdate() { animate(world().time().deltaTime * speed); }
+void Animator::onUpdate() { advance(world().time().deltaTime * speed); }
 
-void Animator::animate(float dt) {
+void Animator::advance(float dt) {
     // Joints may appear a little after this component starts (a model builds its own).
     if (!bound_ && bindTries_ < 30) {
         ++bindTries_;
         bound_ = bind();
+        posed_ = false;
     }
     if (consumeTrigger("Stab")) stab_ = stabTime;
     if (consumeTrigger("Impact")) flinch_ = flinchTime;
@@ -72,24 +73,34 @@ void Animator::animate(float dt) {
     phase_ = std::fmod(phase_ + dt * strideRate * glm::pi<float>() * std::max(pace, 0.05f), glm::two_pi<float>());
     const float swing = std::sin(phase_);
 
-    auto pose = [&](Part p, const glm::quat& turn, const glm::vec3& lift) {
-        Rest& r = rest_[size_t(p)];
-        SceneObject* o = r.object.get();
-        if (!o) return;
-        o->transform().setLocalRotation(r.rotation * turn);
-        o->transform().setLocalPosition(r.position + lift);
-    };
     // Sailing: seated, legs forward, arms on the oars. In the air: legs tucked, arms up.
     const float legs = swing * legSwing * walk;
     const float tuck = 40.0f * air_ + 70.0f * sail_;
-    pose(LegL, pitch(-legs - tuck), glm::vec3(0.0f));
-    pose(LegR, pitch(legs - tuck), glm::vec3(0.0f));
     const float arms = swing * armSwing * walk;
     const float raise = 60.0f * air_ + 45.0f * sail_;
-    pose(ArmL, pitch(arms - raise), glm::vec3(0.0f));
-    pose(ArmR, pitch(-arms - raise - stabAngle * stabbing), glm::vec3(0.0f));
-    const float bob = std::abs(std::sin(phase_)) * bobHeight * walk;
-    pose(Root, pitch(-flinchAngle * flinching + 6.0f * walk), glm::vec3(0.0f, bob, 0.0f));
+    angles_[LegL] = -legs - tuck;
+    angles_[LegR] = legs - tuck;
+    angles_[ArmL] = arms - raise;
+    angles_[ArmR] = -arms - raise - stabAngle * stabbing;
+    angles_[Root] = -flinchAngle * flinching + 6.0f * walk;
+    bob_ = std::abs(std::sin(phase_)) * bobHeight * walk;
+    posed_ = false;
+}
+
+void Animator::pose() {
+    if (posed_ || !bound_) return;
+    posed_ = true;
+    for (int p = 0; p < PartCount; ++p) {
+        Rest& r = rest_[size_t(p)];
+        SceneObject* o = r.object.get();
+        if (!o) continue;
+        o->transform().setLocalRotation(r.rotation * pitch(angles_[size_t(p)]));
+        o->transform().setLocalPosition(r.position + glm::vec3(0.0f, p == Root ? bob_ : 0.0f, 0.0f));
+    }
+}
+
+void Animator::poseAll(World& world) {
+    for (Animator* a : world.findComponents<Animator>()) a->pose();
 }
 
 } // namespace engine

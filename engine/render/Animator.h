@@ -19,6 +19,7 @@
 namespace engine {
 
 class Transform;
+class World;
 
 class Animator : public Component {
     ENGINE_COMPONENT(Animator)
@@ -55,8 +56,18 @@ public:
     // Reads and clears a trigger (what the animation side does when it reacts to one).
     bool consumeTrigger(std::string_view name) { return triggers_.erase(std::string(name)) > 0; }
 
-    // Advances the procedural animation by `dt` seconds and poses the rig (the per-frame step).
-    void animate(float dt);
+    // Advances the procedural animation by `dt` seconds and poses the rig.
+    void animate(float dt) {
+        advance(dt);
+        pose();
+    }
+    // The frame's step: the animation moves on, and the rig takes its pose only when a picture
+    // is drawn (the renderer asks for it through poseAll), since nothing but the picture
+    // looks at a rig's joints. A headless battle of a thousand soldiers skips them all.
+    void advance(float dt);
+    // Puts the rig in the pose the last step reached, if it is not there yet.
+    void pose();
+    static void poseAll(World& world);
     // Time left of the stab and the flinch (0 when not playing).
     float stabLeft() const { return stab_; }
     float flinchLeft() const { return flinch_; }
@@ -83,6 +94,10 @@ private:
     float phase_ = 0.0f;   // radians of the stride
     float stab_ = 0.0f, flinch_ = 0.0f;
     float air_ = 0.0f, sail_ = 0.0f;  // 0..1 blends into the held poses
+    // The pose the last step reached, in degrees about each joint's x, and the bob.
+    std::array<float, PartCount> angles_{};
+    float bob_ = 0.0f;
+    bool posed_ = true;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/RenderCollector.h"
 
+#include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/LineRendererProvider.h"
@@ -26,6 +27,7 @@ void RenderCollector::addProvider(std::unique_ptr<DrawItemProvider> provider) {
 
 void RenderCollector::collect(World& world, float aspect, RenderFrame& frame) {
     frame.items.clear();
+    Animator::poseAll(world);  // rigs take their pose only for a picture
     const Camera* camera = Camera::main(world);
     frame.hasCamera = camera != nullptr;
     if (!camera) return;

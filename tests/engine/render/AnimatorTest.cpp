@@ -7,6 +7,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/render/Camera.h"
+#include "engine/render/RenderCollector.h"
 #include "engine/runtime/World.h"
 
 using namespace engine;
@@ -115,6 +117,36 @@ TEST(AnimatorTest, ARigWithoutJointsIsLeftAloneAndJointsMadeLaterAreFound) {
     Transform& leg = world.createObject("LegL", unit)->transform();
     for (int i = 0; i < 20; ++i) animator->animate(1.0f / 60.0f);
     EXPECT_GT(std::abs(pitchOf(leg)), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// In the frame loop the walk moves on every frame, but the joints take their pose only when a
+// picture is collected: headless, nothing reads them.
+TEST(AnimatorTest, TheFrameLoopPosesTheRigOnlyForAPicture) {
+    Rig rig;
+    SceneObject* camera = rig.world.createObject("Camera");
+    camera->addComponent<Camera>();
+    camera->transform().setPosition({0, 1, -5});
+    rig.animator->setFloat("speed", 1.0f);
+    for (int i = 0; i < 20; ++i) rig.world.tick(1.0f / 60.0f);
+    EXPECT_EQ(pitchOf(*rig.legL), 0.0f);
+    EXPECT_EQ(rig.body->localPosition().y, 0.1f);
+
+    // The same twenty frames through animate() give the pose a picture must show.
+    Rig direct;
+    direct.animator->setFloat("speed", 1.0f);
+    direct.run(20.0f / 60.0f);
+    ASSERT_GT(std::abs(pitchOf(*direct.legL)), 1.0f);
+
+    RenderCollector collector;
+    RenderFrame frame;
+    collector.collect(rig.world, 1.0f, frame);
+    EXPECT_NEAR(pitchOf(*rig.legL), pitchOf(*direct.legL), 1e-3f);
+    EXPECT_NEAR(pitchOf(*rig.armR), pitchOf(*direct.armR), 1e-3f);
+    EXPECT_NEAR(rig.body->localPosition().y, direct.body->localPosition().y, 1e-5f);
 }
 
 }  // namespace
