@@ -183,7 +183,6 @@ struct PhysicsWorld::Impl {
     };
     std::map<std::pair<uint32_t, const btCollisionObject*>, CrowdPair> crowdPairs;
     uint32_t crowdPassIndex = 0;
-    std::vector<const btCollisionObject*> crowdNear;  // scratch
     std::array<uint32_t, 32> crowdPerLayer{};
     // Crowd triggers' boxes sorted along x, for queries; rebuilt when one is asked for after
     // anything moved.
@@ -480,7 +479,16 @@ struct PhysicsWorld::Impl {
         Round round;
         btVector3 lo, hi;
     };
-    std::vector<CrowdBox> crowdBoxes;  // scratch: crowd triggers that may meet one another
+    std::vector<CrowdBox> crowdBoxes;  // scratch: the crowd triggers of a pass, sorted along x
+    // What Bullet holds near the crowd in a pass, with its box: most sorted along x, the wide
+    // few apart.
+    struct NearBox {
+        btVector3 lo, hi;
+        const btCollisionObject* obj;
+        uint32_t group;
+    };
+    std::vector<NearBox> crowdNarrow, crowdWide;
+    static constexpr btScalar kWideObject = 4;
 
     // Crowd triggers against what is near them, on the poses of the narrow phase that just ran:
     // spheres and capsules by the test of round pairs, anything else through Bullet's algorithm
@@ -494,6 +502,9 @@ struct PhysicsWorld::Impl {
         for (int l = 0; l < 32; ++l)
             if ((crowdLayers >> l & 1u) && (layers.collisionMask(l) & crowdLayers)) amongThemselves = true;
 
+        const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
+        btVector3 allLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), allHi = -allLo;
+        uint32_t meetsAny = 0;
         for (uint32_t slot : crowd) {
             ColliderRec& t = colliders[slot];
             if (!bodyCollides(t)) continue;
@@ -503,44 +514,73 @@ struct PhysicsWorld::Impl {
             if (!round(to->getCollisionShape(), to->getWorldTransform(), rt)) continue;
             btVector3 lo, hi;
             boxOf(rt, lo, hi);
-            const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
-            if (amongThemselves) boxes.push_back({rt, lo - slop, hi + slop});
+            boxes.push_back({rt, lo - slop, hi + slop});
+            allLo.setMin(lo - slop);
+            allHi.setMax(hi + slop);
+            meetsAny |= layers.collisionMask(t.layer);
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const CrowdBox& x, const CrowdBox& y) { return x.lo.x() < y.lo.x(); });
 
-            struct Gather : btBroadphaseAabbCallback {
-                std::vector<const btCollisionObject*>* out;
-                uint32_t meets;
-                bool process(const btBroadphaseProxy* p) override {
-                    if (uint32_t(p->m_collisionFilterGroup) & meets)
-                        out->push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
-                    return true;
-                }
-            } gather;
-            crowdNear.clear();
-            gather.out = &crowdNear;
-            gather.meets = layers.collisionMask(t.layer);
-            broadphase->aabbTest(lo - slop, hi + slop, gather);
-            for (const btCollisionObject* o : crowdNear) {
-                const ObjectInfo io = info(o);
-                if (io.body == t.body || (io.layerBits & gather.meets) == 0) continue;
-                Round parts[kMaxRounds];
-                int n;
-                if (rounds(o, parts, n)) {
-                    for (int i = 0; i < n; ++i) touchRounds(rt, parts[i]);
+        // What Bullet holds near the crowd, in one search of its broadphase, then swept along x
+        // against the crowd's boxes: a search per trigger walked the tree a thousand times a
+        // step. The few wide objects are tested against every box.
+        struct Gather : btBroadphaseAabbCallback {
+            std::vector<NearBox>* narrow;
+            std::vector<NearBox>* wide;
+            uint32_t meets;
+            btScalar widest = 0;
+            bool process(const btBroadphaseProxy* p) override {
+                if (!(uint32_t(p->m_collisionFilterGroup) & meets)) return true;
+                const NearBox n{p->m_aabbMin, p->m_aabbMax, static_cast<const btCollisionObject*>(p->m_clientObject),
+                                uint32_t(p->m_collisionFilterGroup)};
+                const btScalar w = n.hi.x() - n.lo.x();
+                if (w > kWideObject) {
+                    wide->push_back(n);
                 } else {
-                    crowdGeneral(t, o, di);
+                    narrow->push_back(n);
+                    widest = std::max(widest, w);
                 }
+                return true;
             }
+        } gather;
+        crowdNarrow.clear();
+        crowdWide.clear();
+        gather.narrow = &crowdNarrow;
+        gather.wide = &crowdWide;
+        gather.meets = meetsAny;
+        if (!boxes.empty() && meetsAny) broadphase->aabbTest(allLo, allHi, gather);
+        std::sort(crowdNarrow.begin(), crowdNarrow.end(), [](const NearBox& x, const NearBox& y) { return x.lo.x() < y.lo.x(); });
+
+        size_t first = 0;  // the first near box that may still reach the current trigger's
+        for (const CrowdBox& box : boxes) {
+            ColliderRec& t = *const_cast<ColliderRec*>(box.round.collider);
+            const uint32_t meets = layers.collisionMask(t.layer);
+            auto visit = [&](const NearBox& n) {
+                if (!(n.group & meets) || !TestAabbAgainstAabb2(box.lo, box.hi, n.lo, n.hi)) return;
+                const ObjectInfo io = info(n.obj);
+                if (io.body == t.body || (io.layerBits & meets) == 0) return;
+                Round parts[kMaxRounds];
+                int count;
+                if (rounds(n.obj, parts, count)) {
+                    for (int i = 0; i < count; ++i) touchRounds(box.round, parts[i]);
+                } else {
+                    crowdGeneral(t, n.obj, di);
+                }
+            };
+            while (first < crowdNarrow.size() && crowdNarrow[first].lo.x() < box.lo.x() - gather.widest) ++first;
+            for (size_t j = first; j < crowdNarrow.size() && crowdNarrow[j].lo.x() <= box.hi.x(); ++j) visit(crowdNarrow[j]);
+            for (const NearBox& n : crowdWide) visit(n);
         }
 
-        // Among themselves: sorted along x, each against those whose boxes start before its own ends.
-        std::sort(boxes.begin(), boxes.end(), [](const CrowdBox& x, const CrowdBox& y) { return x.lo.x() < y.lo.x(); });
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size() && boxes[j].lo.x() <= boxes[i].hi.x(); ++j) {
-                const CrowdBox& x = boxes[i];
-                const CrowdBox& y = boxes[j];
-                if (x.round.collider->body == y.round.collider->body) continue;
-                if (TestAabbAgainstAabb2(x.lo, x.hi, y.lo, y.hi)) touchRounds(x.round, y.round);
-            }
+        // Among themselves: each against those whose boxes start before its own ends.
+        if (amongThemselves)
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size() && boxes[j].lo.x() <= boxes[i].hi.x(); ++j) {
+                    const CrowdBox& x = boxes[i];
+                    const CrowdBox& y = boxes[j];
+                    if (x.round.collider->body == y.round.collider->body) continue;
+                    if (TestAabbAgainstAabb2(x.lo, x.hi, y.lo, y.hi)) touchRounds(x.round, y.round);
+                }
 
         forgetCrowdPairs([this](const auto&, const CrowdPair& p) { return p.pass != crowdPassIndex; });
     }
