@@ -1096,16 +1096,30 @@ struct PhysicsWorld::Impl {
         SweepCallback cb(this, filter);
         flushMoved(false);
         const btTransform from = toBt(origin, *q), to = toBt(origin + dir * dist, *q);
-        world->convexSweepTest(&shape, from, to, cb);
         btVector3 lo, hi, lo2, hi2;
         shape.getAabb(from, lo, hi);
         shape.getAabb(to, lo2, hi2);
         lo.setMin(lo2);
         hi.setMax(hi2);
-        crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) {
+        auto cast = [&](const btCollisionObject* o) {
             btCollisionWorld::objectQuerySingle(&shape, from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
                                                 o->getWorldTransform(), cb, 0);
-        });
+        };
+        // What the swept box meets, from one search of the broadphase: Bullet's own sweep walks
+        // the tree along a ray widened by the shape, which costs many times more for the short
+        // casts a game makes. The exact test of each candidate is Bullet's, as in its sweep.
+        struct Near : btBroadphaseAabbCallback {
+            SweepCallback* cb;
+            const decltype(cast)* test;
+            bool process(const btBroadphaseProxy* p) override {
+                if (cb->needsCollision(const_cast<btBroadphaseProxy*>(p))) (*test)(static_cast<const btCollisionObject*>(p->m_clientObject));
+                return true;
+            }
+        } near;
+        near.cb = &cb;
+        near.test = &cast;
+        broadphase->aabbTest(lo, hi, near);
+        crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) { cast(o); });
         if (!cb.best) return std::nullopt;
         return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
     }
