@@ -74,6 +74,7 @@ private:
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
     bool destroyRequested_ = false;
     bool collected_ = false;      // being removed from the world's lists at the end of the frame
+    bool ownerActive_ = true;     // its object's activeInHierarchy, kept here: the frame's loops ask it
     uint8_t hooks_ = HookUpdate | HookLateUpdate | HookFixedUpdate;
     uint32_t liveSerial_ = 0;     // moves on whenever the component stops being live
 };

@@ -42,6 +42,7 @@ void SceneObject::refreshActivity() {
     const bool was = activeInHierarchy_;
     activeInHierarchy_ = now;
     if (was != now) {
+        for (auto& c : components_) c->ownerActive_ = now;
         // Index loop: lifecycle calls may add components to this object.
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
@@ -61,6 +62,7 @@ void SceneObject::refreshActivity() {
 Component* SceneObject::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    c->ownerActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     world_.registerComponent(c);
     if (world_.buildDepth_ > 0)

@@ -178,7 +178,7 @@ void World::eachLive(std::vector<Component*>& list, uint8_t hook, Fn&& call) {
             prune = true;
             continue;
         }
-        if (!c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+        if (!c->started_ || !c->enabled_ || !c->ownerActive_) continue;
         call(c);
         if (!(c->hooks_ & hook)) prune = true;
     }

@@ -99,7 +99,7 @@ public:
     template <class T> std::vector<T*> findComponents() const {
         std::vector<T*> out;
         for (Component* c : ofType<T>())
-            if (!c->destroyRequested_ && c->owner_->activeInHierarchy()) out.push_back(as<T>(c));
+            if (!c->destroyRequested_ && c->ownerActive_) out.push_back(as<T>(c));
         return out;
     }
     // Those `keep` accepts, asked first: a cheap test of the component's own fields spares
@@ -107,12 +107,12 @@ public:
     template <class T, class Keep> std::vector<T*> findComponents(Keep&& keep) const {
         std::vector<T*> out;
         for (Component* c : ofType<T>())
-            if (T* t = as<T>(c); keep(*t) && !c->destroyRequested_ && c->owner_->activeInHierarchy()) out.push_back(t);
+            if (T* t = as<T>(c); keep(*t) && !c->destroyRequested_ && c->ownerActive_) out.push_back(t);
         return out;
     }
     template <class T> T* findComponent() const {
         for (Component* c : ofType<T>())
-            if (!c->destroyRequested_ && c->owner_->activeInHierarchy()) return as<T>(c);
+            if (!c->destroyRequested_ && c->ownerActive_) return as<T>(c);
         return nullptr;
     }
     size_t objectCount() const { return objects_.size(); }
