@@ -1,5 +1,6 @@
 #include "engine/render/VisibilitySystem.h"
 
+#include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/MeshHolder.h"
@@ -16,6 +17,8 @@ void VisibilitySystem::mark(World& world, float aspect) {
         const MeshHolder* holder = renderer->holder();
         if (!holder || !holder->mesh || holder->mesh->subMeshes.empty()) continue;
         const Mesh& mesh = *holder->mesh;
+        // A rig takes its pose only for a picture; the rules that read this see it posed.
+        if (Animator* rig = renderer->object().getComponentInParent<Animator>()) rig->pose();
         const glm::mat4 model = renderer->transform().localToWorldMatrix();
         // Bounds never computed read as a point at the origin: such meshes count as seen,
         // as the renderer draws them.
