@@ -26,10 +26,11 @@ extern char** environ;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: crownland bench [autoplay] [--runs N] [--seconds T] [--level N] [--jobs J] [--assets DIR]\n";
+    "usage: crownland bench [autoplay] [--runs N] [--first-seed S] [--seconds T] [--level N] [--jobs J] [--assets DIR]\n";
 
 struct Settings {
-    int runs = 20;          // seeds 1..runs per level
+    int runs = 20;          // seeds firstSeed.. per level
+    int firstSeed = 1;
     int seconds = 600;      // game time a run may take
     int level = 0;          // 0: every starter level
     int jobs = 0;           // 0: from the machine, at most 4
@@ -120,6 +121,8 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         if (a == "autoplay") continue;
         if (a == "--runs") {
             if (!value(1, 10000, s.runs)) return bad("--runs wants a count from 1 to 10000");
+        } else if (a == "--first-seed") {
+            if (!value(0, 1000000000, s.firstSeed)) return bad("--first-seed wants a seed from 0 to 1000000000");
         } else if (a == "--seconds") {
             if (!value(1, 24 * 3600, s.seconds)) return bad("--seconds wants whole seconds from 1 to a day");
         } else if (a == "--level") {
@@ -163,7 +166,7 @@ int BenchCommand::run(const std::vector<std::string>& args) {
     std::vector<Run> runs;
     for (int level = 1; level <= levels; ++level) {
         if (s.level && level != s.level) continue;
-        for (int seed = 1; seed <= s.runs; ++seed) {
+        for (int seed = s.firstSeed; seed < s.firstSeed + s.runs; ++seed) {
             Run r;
             r.level = level;
             r.seed = seed;
@@ -178,8 +181,8 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         return bad("there is no level " + std::to_string(s.level) + " (levels 1 to " + std::to_string(levels) + ")");
     }
     const int jobs = s.jobs ? s.jobs : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    std::printf("autoplay: %zu runs (%d per level, up to %d s of game time each), %d at a time\n", runs.size(), s.runs,
-                s.seconds, jobs);
+    std::printf("autoplay: %zu runs (seeds %d to %d per level, up to %d s of game time each), %d at a time\n",
+                runs.size(), s.firstSeed, s.firstSeed + s.runs - 1, s.seconds, jobs);
     std::fflush(stdout);
 
     // At most `jobs` runs at once; each is read as soon as it ends.

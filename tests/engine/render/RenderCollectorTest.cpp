@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Animator.h"
 #include "engine/render/RenderCollector.h"
 #include "engine/render/VisibilitySystem.h"
 #include "RenderTestScene.h"
@@ -100,6 +101,43 @@ TEST(RenderCollectorTest, TheWindowlessOnScreenTestMarksWhatTheRendererWould) {
     world.find("Camera")->getComponent<Camera>()->setEnabled(false);
     system.lateUpdate(world);
     for (MeshRenderer* r : renderers) EXPECT_FALSE(r->isVisible) << "no camera sees nothing";
+}
+
+// A rig takes its pose only for a picture, yet a rule reads whether its body is seen: the
+// windowless test must see the body where the window draws it, bob and all.
+TEST(RenderCollectorTest, TheWindowlessOnScreenTestSeesARigAsTheWindowDrawsIt) {
+    // A unit just below the view, whose body bobs up into it every other stride.
+    auto build = [](World& world) {
+        addCameraAndSun(world);
+        SceneObject* unit = world.createObject("Unit");
+        unit->transform().setPosition({0.0f, -4.0f, 0.0f});
+        MeshRenderer* body = addMeshObject(world, "Body", makeBox(glm::vec3(1.0f)), makeMaterial({1, 0, 0, 1}));
+        body->transform().setParent(&unit->transform(), false);
+        body->watched = true;
+        world.createObject("LegL")->transform().setParent(&body->transform(), false);
+        auto* animator = unit->addComponent<Animator>();
+        animator->rig = "Body";
+        animator->strideRate = 20.0f;
+        animator->bobHeight = 2.0f;
+        animator->setFloat("speed", 1.0f);
+        return body;
+    };
+    World headless, windowed;
+    MeshRenderer* unseen = build(headless);
+    MeshRenderer* drawn = build(windowed);
+    headless.addSystem<VisibilitySystem>(9.0f / 16.0f);
+    RenderCollector collector;
+    RenderFrame frame;
+    int seen = 0;
+    for (int i = 0; i < 12; ++i) {
+        headless.tick(1.0f / 60.0f);
+        windowed.tick(1.0f / 60.0f);
+        collector.collect(windowed, 9.0f / 16.0f, frame);
+        EXPECT_EQ(unseen->isVisible, drawn->isVisible) << "frame " << i;
+        seen += drawn->isVisible;
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 12);
 }
 
 }  // namespace
