@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include "engine/physics/BroadphaseGrid.h"
 #include "engine/physics/CapsuleContacts.h"
 #include "engine/physics/PairCache.h"
 #include "engine/physics/RecordStore.h"
@@ -199,7 +200,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     PairCache pairCache;  // declared first: it outlives the broadphase and world that use it
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<GridBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
@@ -221,7 +222,7 @@ struct PhysicsWorld::Impl {
         dispatcher->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
         boxCapsule.fallback = config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
         dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
-        broadphase = std::make_unique<btDbvtBroadphase>(&pairCache);
+        broadphase = std::make_unique<GridBroadphase>(&pairCache);
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                           solver.get(), config.get());
@@ -1108,17 +1109,9 @@ struct PhysicsWorld::Impl {
         // What the swept box meets, from one search of the broadphase: Bullet's own sweep walks
         // the tree along a ray widened by the shape, which costs many times more for the short
         // casts a game makes. The exact test of each candidate is Bullet's, as in its sweep.
-        struct Near : btBroadphaseAabbCallback {
-            SweepCallback* cb;
-            const decltype(cast)* test;
-            bool process(const btBroadphaseProxy* p) override {
-                if (cb->needsCollision(const_cast<btBroadphaseProxy*>(p))) (*test)(static_cast<const btCollisionObject*>(p->m_clientObject));
-                return true;
-            }
-        } near;
-        near.cb = &cb;
-        near.test = &cast;
-        broadphase->aabbTest(lo, hi, near);
+        broadphase->query(lo, hi, [&](const btBroadphaseProxy* p) {
+            if (cb.needsCollision(const_cast<btBroadphaseProxy*>(p))) cast(static_cast<const btCollisionObject*>(p->m_clientObject));
+        });
         crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) { cast(o); });
         if (!cb.best) return std::nullopt;
         return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
@@ -1906,16 +1899,10 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
         lo.setMin(end);
         hi.setMax(end);
     }
-    struct Gather : btBroadphaseAabbCallback {
+    struct Gather {
         Impl* impl;
-        const QueryFilter* filter;
         btVector3 from;
         btScalar dist;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (impl->queryMayHit(proxy, *filter))
-                add(static_cast<const btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin, proxy->m_aabbMax);
-            return true;
-        }
         void add(const btCollisionObject* obj, const btVector3& min, const btVector3& max) {
             Impl::FanCandidate c;
             c.obj = obj;
@@ -1929,12 +1916,13 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
         }
     } gather;
     gather.impl = &m;
-    gather.filter = &filter;
     gather.from = from;
     gather.dist = dist;
     m.fanScratch.clear();
     m.fanRounds.clear();
-    m.broadphase->aabbTest(lo, hi, gather);
+    m.broadphase->query(lo, hi, [&](const btBroadphaseProxy* p) {
+        if (m.queryMayHit(p, filter)) gather.add(static_cast<const btCollisionObject*>(p->m_clientObject), p->m_aabbMin, p->m_aabbMax);
+    });
     m.crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3& a, const btVector3& b) { gather.add(o, a, b); });
     // Nearest first: a ray stops looking once the next box lies beyond its best hit, which in
     // a crowd is a body or two away.
