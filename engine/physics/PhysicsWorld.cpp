@@ -532,7 +532,10 @@ struct PhysicsWorld::Impl {
             btScalar widest = 0;
             bool process(const btBroadphaseProxy* p) override {
                 if (!(uint32_t(p->m_collisionFilterGroup) & meets)) return true;
-                const NearBox n{p->m_aabbMin, p->m_aabbMax, static_cast<const btCollisionObject*>(p->m_clientObject),
+                // The box of the tree's leaf, a little larger than the object's: what a search
+                // of the tree per trigger met, and so what Bullet's own trigger pairs meet.
+                const btDbvtVolume& leaf = static_cast<const btDbvtProxy*>(p)->leaf->volume;
+                const NearBox n{leaf.Mins(), leaf.Maxs(), static_cast<const btCollisionObject*>(p->m_clientObject),
                                 uint32_t(p->m_collisionFilterGroup)};
                 const btScalar w = n.hi.x() - n.lo.x();
                 if (w > kWideObject) {
