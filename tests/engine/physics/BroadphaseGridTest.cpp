@@ -24,6 +24,10 @@ struct Crowd {
     std::mt19937 random{7};
     bool farOnes = false;  // one box in fifty far off: the grid's cells must grow to hold them
 
+    ~Crowd() {
+        for (auto& o : objects) broadphase.destroyProxy(o->getBroadphaseHandle(), &dispatcher);
+    }
+
     btVector3 point(float spread) {
         std::uniform_real_distribution<float> at(-spread, spread);
         return {at(random), at(random) * 0.1f, at(random)};
