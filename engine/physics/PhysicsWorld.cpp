@@ -490,6 +490,21 @@ struct PhysicsWorld::Impl {
     };
     std::vector<NearBox> crowdNarrow, crowdWide;
     static constexpr btScalar kWideObject = 4;
+    // The narrow boxes in two sweeps along x, the small (soldiers) apart from the larger: a
+    // trigger looks back along x by the widest box of its sweep, and with a single sweep one
+    // box two units wide made every trigger look back past a hundred soldiers.
+    struct NearSweep {
+        struct Entry {
+            NearBox box;
+            uint32_t rank;  // its place in crowdNarrow, the order boxes are visited in
+        };
+        std::vector<Entry> entries;
+        btScalar widest = 0;
+        size_t first = 0;  // the first entry that may still reach the current trigger's box
+    };
+    NearSweep crowdSmall, crowdLarge;
+    std::vector<uint32_t> crowdPicked;  // scratch: the ranks of the boxes a trigger meets
+    static constexpr btScalar kSmallObject = 1;
 
     // Crowd triggers against what is near them, on the poses of the narrow phase that just ran:
     // spheres and capsules by the test of round pairs, anything else through Bullet's algorithm
@@ -529,7 +544,6 @@ struct PhysicsWorld::Impl {
             std::vector<NearBox>* narrow;
             std::vector<NearBox>* wide;
             uint32_t meets;
-            btScalar widest = 0;
             bool process(const btBroadphaseProxy* p) override {
                 if (!(uint32_t(p->m_collisionFilterGroup) & meets)) return true;
                 // The box of the tree's leaf, a little larger than the object's: what a search
@@ -537,13 +551,7 @@ struct PhysicsWorld::Impl {
                 const btDbvtVolume& leaf = static_cast<const btDbvtProxy*>(p)->leaf->volume;
                 const NearBox n{leaf.Mins(), leaf.Maxs(), static_cast<const btCollisionObject*>(p->m_clientObject),
                                 uint32_t(p->m_collisionFilterGroup)};
-                const btScalar w = n.hi.x() - n.lo.x();
-                if (w > kWideObject) {
-                    wide->push_back(n);
-                } else {
-                    narrow->push_back(n);
-                    widest = std::max(widest, w);
-                }
+                (n.hi.x() - n.lo.x() > kWideObject ? wide : narrow)->push_back(n);
                 return true;
             }
         } gather;
@@ -554,8 +562,19 @@ struct PhysicsWorld::Impl {
         gather.meets = meetsAny;
         if (!boxes.empty() && meetsAny) broadphase->aabbTest(allLo, allHi, gather);
         std::sort(crowdNarrow.begin(), crowdNarrow.end(), [](const NearBox& x, const NearBox& y) { return x.lo.x() < y.lo.x(); });
+        for (NearSweep* sweep : {&crowdSmall, &crowdLarge}) {
+            sweep->entries.clear();
+            sweep->widest = 0;
+            sweep->first = 0;
+        }
+        for (uint32_t r = 0; r < crowdNarrow.size(); ++r) {
+            const NearBox& n = crowdNarrow[r];
+            const btScalar w = n.hi.x() - n.lo.x();
+            NearSweep& sweep = w > kSmallObject ? crowdLarge : crowdSmall;
+            sweep.entries.push_back({n, r});
+            sweep.widest = std::max(sweep.widest, w);
+        }
 
-        size_t first = 0;  // the first near box that may still reach the current trigger's
         for (const CrowdBox& box : boxes) {
             ColliderRec& t = *const_cast<ColliderRec*>(box.round.collider);
             const uint32_t meets = layers.collisionMask(t.layer);
@@ -571,8 +590,19 @@ struct PhysicsWorld::Impl {
                     crowdGeneral(t, n.obj, di);
                 }
             };
-            while (first < crowdNarrow.size() && crowdNarrow[first].lo.x() < box.lo.x() - gather.widest) ++first;
-            for (size_t j = first; j < crowdNarrow.size() && crowdNarrow[j].lo.x() <= box.hi.x(); ++j) visit(crowdNarrow[j]);
+            // Both sweeps' finds, visited in the order of one sweep over all of them.
+            crowdPicked.clear();
+            size_t fromSmall = 0;
+            for (NearSweep* sweep : {&crowdSmall, &crowdLarge}) {
+                auto& e = sweep->entries;
+                while (sweep->first < e.size() && e[sweep->first].box.lo.x() < box.lo.x() - sweep->widest) ++sweep->first;
+                for (size_t j = sweep->first; j < e.size() && e[j].box.lo.x() <= box.hi.x(); ++j)
+                    if ((e[j].box.group & meets) && TestAabbAgainstAabb2(box.lo, box.hi, e[j].box.lo, e[j].box.hi))
+                        crowdPicked.push_back(e[j].rank);
+                if (sweep == &crowdSmall) fromSmall = crowdPicked.size();
+            }
+            std::inplace_merge(crowdPicked.begin(), crowdPicked.begin() + static_cast<std::ptrdiff_t>(fromSmall), crowdPicked.end());
+            for (uint32_t r : crowdPicked) visit(crowdNarrow[r]);
             for (const NearBox& n : crowdWide) visit(n);
         }
 

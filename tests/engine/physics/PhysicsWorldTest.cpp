@@ -321,6 +321,37 @@ TEST_F(Island, BladesOnBodiesMeetEveryShapeAndAnswerQueries) {
     EXPECT_TRUE(world.raycast(beside, west, 10, {1u << 3, true}).has_value());
 }
 
+// A blade at the far end of a box must meet it whatever the box's width: the boxes that start
+// far behind a blade along x are the ones a sweep can skip by mistake.
+TEST_F(Island, BladesMeetBoxesOfEveryWidthFromTheirFarEnd) {
+    world.setGravity({0, 0, 0});
+    struct Case {
+        float half;  // half the box's width along x
+        ColliderId box{};
+        ColliderId inside{}, beside{};  // a blade at its far end, and one clear of its near end
+    };
+    std::vector<Case> cases{{0.3f}, {0.9f}, {1.8f}, {3.0f}};
+    auto blade = [&](float x, float z) {
+        BodyDesc d;
+        d.position = {x, 1, z};
+        return world.addCollider(world.addBody(d), ColliderDesc::sphere(0.5f).onLayer(kUnit).asTrigger());
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Case& c = cases[i];
+        const float x = -12.0f + 8.0f * static_cast<float>(i), z = 10;
+        c.box = world.addCollider({}, ColliderDesc::box({c.half, 0.4f, 0.4f}).at({x, 1, z}));
+        c.inside = blade(x + c.half - 0.2f, z);
+        c.beside = blade(x - c.half - 1.0f, z);
+        for (int k = 0; k < 6; ++k) blade(x + c.half - 0.1f * static_cast<float>(k), z + 3);  // soldiers in the sweep
+    }
+    const auto events = run(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.half);
+        EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, c.inside, c.box), 1);
+        EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, c.beside, c.box), 0);
+    }
+}
+
 TEST_F(Island, LayerMatrixFiltersContactsAndTriggers) {
     struct Case {
         const char* name;
