@@ -578,8 +578,8 @@ struct PhysicsWorld::Impl {
         for (const CrowdBox& box : boxes) {
             ColliderRec& t = *const_cast<ColliderRec*>(box.round.collider);
             const uint32_t meets = layers.collisionMask(t.layer);
+            auto touches = [&](const NearBox& n) { return (n.group & meets) && TestAabbAgainstAabb2(box.lo, box.hi, n.lo, n.hi); };
             auto visit = [&](const NearBox& n) {
-                if (!(n.group & meets) || !TestAabbAgainstAabb2(box.lo, box.hi, n.lo, n.hi)) return;
                 const ObjectInfo io = info(n.obj);
                 if (io.body == t.body || (io.layerBits & meets) == 0) return;
                 Round parts[kMaxRounds];
@@ -597,13 +597,13 @@ struct PhysicsWorld::Impl {
                 auto& e = sweep->entries;
                 while (sweep->first < e.size() && e[sweep->first].box.lo.x() < box.lo.x() - sweep->widest) ++sweep->first;
                 for (size_t j = sweep->first; j < e.size() && e[j].box.lo.x() <= box.hi.x(); ++j)
-                    if ((e[j].box.group & meets) && TestAabbAgainstAabb2(box.lo, box.hi, e[j].box.lo, e[j].box.hi))
-                        crowdPicked.push_back(e[j].rank);
+                    if (touches(e[j].box)) crowdPicked.push_back(e[j].rank);
                 if (sweep == &crowdSmall) fromSmall = crowdPicked.size();
             }
             std::inplace_merge(crowdPicked.begin(), crowdPicked.begin() + static_cast<std::ptrdiff_t>(fromSmall), crowdPicked.end());
             for (uint32_t r : crowdPicked) visit(crowdNarrow[r]);
-            for (const NearBox& n : crowdWide) visit(n);
+            for (const NearBox& n : crowdWide)
+                if (touches(n)) visit(n);
         }
 
         // Among themselves: each against those whose boxes start before its own ends.
