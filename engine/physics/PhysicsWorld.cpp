@@ -590,17 +590,16 @@ struct PhysicsWorld::Impl {
                     crowdGeneral(t, n.obj, di);
                 }
             };
-            // Both sweeps' finds, visited in the order of one sweep over all of them.
+            // Both sweeps' finds, visited in the order of one sweep over all of them. A handful
+            // at most: sorting them costs less than a merge, which takes a buffer from the heap.
             crowdPicked.clear();
-            size_t fromSmall = 0;
             for (NearSweep* sweep : {&crowdSmall, &crowdLarge}) {
                 auto& e = sweep->entries;
                 while (sweep->first < e.size() && e[sweep->first].box.lo.x() < box.lo.x() - sweep->widest) ++sweep->first;
                 for (size_t j = sweep->first; j < e.size() && e[j].box.lo.x() <= box.hi.x(); ++j)
                     if (touches(e[j].box)) crowdPicked.push_back(e[j].rank);
-                if (sweep == &crowdSmall) fromSmall = crowdPicked.size();
             }
-            std::inplace_merge(crowdPicked.begin(), crowdPicked.begin() + static_cast<std::ptrdiff_t>(fromSmall), crowdPicked.end());
+            std::sort(crowdPicked.begin(), crowdPicked.end());
             for (uint32_t r : crowdPicked) visit(crowdNarrow[r]);
             for (const NearBox& n : crowdWide)
                 if (touches(n)) visit(n);
