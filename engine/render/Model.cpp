@@ -1,5 +1,6 @@
 #include "engine/render/Model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -133,7 +134,8 @@ size_t Model::triangleCount() const {
     return n;
 }
 
-std::shared_ptr<const Model> Model::parse(std::string_view text, const std::string& file, LoadReport& report) {
+std::shared_ptr<const Model> Model::parse(std::string_view text, const std::string& file, LoadReport& report,
+                                          float blendWeight) {
     JsonDocument doc;
     std::string error;
     JsonPosition errorAt;
@@ -163,12 +165,21 @@ std::shared_ptr<const Model> Model::parse(std::string_view text, const std::stri
                 continue;
             }
             for (const auto& [key, value] : j->items())
-                if (key != "name" && key != "position") r.problemAtKey(j[key], "unknown field \"" + key + "\" on a joint (known: name, position)");
+                if (key != "name" && key != "position" && key != "parent")
+                    r.problemAtKey(j[key], "unknown field \"" + key + "\" on a joint (known: name, parent, position)");
             Joint joint;
             joint.name = j["name"]->get<std::string>();
             if (jointIndex.count(joint.name)) {
                 r.problem(j["name"], "joint \"" + joint.name + "\" is named twice");
                 continue;
+            }
+            if (j.has("parent")) {
+                const JsonCursor p = j["parent"];
+                auto it = p->is_string() ? jointIndex.find(p->get<std::string>()) : jointIndex.end();
+                if (it == jointIndex.end())
+                    r.problem(p, "dangling reference: no joint " + p->dump() + " listed before this one");
+                else
+                    joint.parent = it->second;
             }
             r.vec3(j, "position", joint.pivot, false);
             jointIndex[joint.name] = model->joints.size();
@@ -200,7 +211,7 @@ std::shared_ptr<const Model> Model::parse(std::string_view text, const std::stri
         }
         const std::string shape = p["shape"]->get<std::string>();
         const std::set<std::string>& own = keysOf(shape);
-        static const std::set<std::string> common{"shape", "color", "position", "rotation", "scale", "joint"};
+        static const std::set<std::string> common{"shape", "color", "position", "rotation", "scale", "joint", "bulk"};
         bool good = true;
         for (const auto& [key, value] : p->items())
             if (!common.count(key) && !own.count(key)) {
@@ -232,13 +243,18 @@ std::shared_ptr<const Model> Model::parse(std::string_view text, const std::stri
                 jointAt = it->second;
             }
         }
-        glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f}, size{1.0f};
+        glm::vec3 position{0.0f}, rotation{0.0f}, scale{1.0f}, size{1.0f}, bulk{0.0f};
         float radius = 0.5f, topRadius = -1.0f, height = 1.0f;
         int sides = shape == "prism" ? 6 : 8, rings = 4;
         good = r.vec3(p, "position", position, false) && good;
         good = r.vec3(p, "rotation", rotation, false) && good;
         good = r.vec3(p, "scale", scale, true) && good;
         good = r.vec3(p, "size", size, true) && good;
+        good = r.vec3(p, "bulk", bulk, false) && good;
+        if (bulk.x < 0.0f || bulk.y < 0.0f || bulk.z < 0.0f) {
+            r.problem(p["bulk"], "out of range: no part of \"bulk\" may be below 0");
+            good = false;
+        }
         good = r.number(p, "radius", radius, 0.001f, 1000.0f) && good;
         good = r.number(p, "topRadius", topRadius, 0.0f, 1000.0f) && good;
         good = r.number(p, "height", height, 0.001f, 1000.0f) && good;
@@ -246,6 +262,8 @@ std::shared_ptr<const Model> Model::parse(std::string_view text, const std::stri
         good = r.whole(p, "rings", rings, 2, 32) && good;
         if (!good) continue;
 
+        if (bulk != glm::vec3(0.0f)) model->hasBulk = true;
+        scale *= glm::vec3(1.0f) + bulk * (std::clamp(blendWeight, 0.0f, 100.0f) / 100.0f);
         Joint& joint = model->joints[jointAt];
         int subMesh = 0;
         if (!colour.team) {

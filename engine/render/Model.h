@@ -26,14 +26,18 @@ public:
         MeshPtr mesh;              // never null; sub-mesh 0 is the team slot (maybe empty)
         std::vector<MaterialPtr> materials;  // one per sub-mesh; [0] the stand-in team colour
         bool hasTeamParts = false;
+        size_t parent = 0;         // the joint it hangs from (the root's own is itself)
     };
 
     std::string name;
-    std::vector<Joint> joints;  // joints[0] is the root
+    std::vector<Joint> joints;  // joints[0] is the root; a joint comes after its parent
+    bool hasBulk = false;       // some part grows with the blend weight
 
     // Reads a recipe; null with every problem ("file:line:column: ...") in `report`.
-    // `file` is how problems name the text.
-    static std::shared_ptr<const Model> parse(std::string_view text, const std::string& file, LoadReport& report);
+    // `file` is how problems name the text. Parts with a "bulk" grow by that share of their
+    // scale at blend weight 100 (0 to 100; a blend shape's weight, in the recipe's terms).
+    static std::shared_ptr<const Model> parse(std::string_view text, const std::string& file, LoadReport& report,
+                                              float blendWeight = 0.0f);
 
     const Joint* joint(std::string_view jointName) const;
     size_t triangleCount() const;

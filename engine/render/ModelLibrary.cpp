@@ -35,6 +35,7 @@ std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, std::strin
             if (entry.model) {
                 auto named = std::const_pointer_cast<Model>(entry.model);
                 named->name = std::string(name);
+                if (entry.model->hasBulk) entry.text = text.str();
             } else {
                 entry.problem = "model \"" + std::string(name) + "\" has problems:\n" + report.text();
                 while (!entry.problem.empty() && entry.problem.back() == '\n') entry.problem.pop_back();
@@ -44,6 +45,23 @@ std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, std::strin
     }
     if (problem) *problem = it->second.problem;
     return it->second.model;
+}
+
+std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, int blendWeight, std::string* problem) {
+    std::shared_ptr<const Model> base = get(name, problem);
+    blendWeight = std::clamp(blendWeight, 0, 100);
+    if (!base || !base->hasBulk || blendWeight == 0) return base;
+    Entry& entry = cache_.find(name)->second;
+    std::shared_ptr<const Model>& variant = entry.weights[blendWeight];
+    if (!variant) {
+        LoadReport report;  // the text parsed once already, so it parses again
+        auto built = std::const_pointer_cast<Model>(
+            Model::parse(entry.text, "models/" + std::string(name) + ".json", report, float(blendWeight)));
+        if (!built) return base;
+        built->name = std::string(name);
+        variant = built;
+    }
+    return variant;
 }
 
 std::vector<std::string> ModelLibrary::names() const {

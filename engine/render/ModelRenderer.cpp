@@ -1,6 +1,10 @@
 #include "engine/render/ModelRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/runtime/Transform.h"
 #include "engine/render/MeshHolder.h"
 #include "engine/render/ModelLibrary.h"
 #include "engine/runtime/Log.h"
@@ -16,6 +20,7 @@ ENGINE_REGISTER_COMPONENT(ModelRenderer, [](FieldTable<ModelRenderer>& t) {
         return problem;
     });
     t.field("castShadows", &ModelRenderer::castShadows);
+    t.field("blendWeight", &ModelRenderer::blendWeight).range(0, 100);
 });
 
 // Code that adds the component names the model afterwards and builds then.
@@ -25,7 +30,7 @@ void ModelRenderer::onCreate() {
 
 bool ModelRenderer::build() {
     std::string problem;
-    model_ = ModelLibrary::instance().get(model, &problem);
+    model_ = ModelLibrary::instance().get(model, int(std::lround(blendWeight)), &problem);
     renderers_.clear();
     painted_ = nullptr;
     if (!model_) {
@@ -33,16 +38,19 @@ bool ModelRenderer::build() {
         return false;
     }
     MaterialPtr team;
+    std::vector<Transform*> hosts;
     for (size_t i = 0; i < model_->joints.size(); ++i) {
         const Model::Joint& joint = model_->joints[i];
         SceneObject* host = &object();
         if (i > 0) {
             // A clone of a built model already has its joints.
-            Transform* existing = transform().find(joint.name);
-            host = existing ? &existing->object() : world().createObject(joint.name, &object());
+            SceneObject& parent = hosts.at(joint.parent)->object();
+            Transform* existing = parent.transform().find(joint.name);
+            host = existing ? &existing->object() : world().createObject(joint.name, &parent);
             host->setLayer(object().layer());
-            host->transform().setLocalPosition(joint.pivot);
+            host->transform().setLocalPosition(joint.pivot - model_->joints[joint.parent].pivot);
         }
+        hosts.push_back(&host->transform());
         MeshHolder* holder = host->getComponent<MeshHolder>();
         if (!holder) holder = host->addComponent<MeshHolder>();
         holder->mesh = joint.mesh;
@@ -78,6 +86,13 @@ void ModelRenderer::setTeamMaterial(const MaterialPtr& material) {
     for (const auto& r : renderers_)
         if (r && !r->materials.empty()) r->materials.front() = material;
     painted_ = material.get();
+}
+
+void ModelRenderer::setBlendWeight(float weight) {
+    const float whole = std::clamp(std::round(weight), 0.0f, 100.0f);
+    if (whole == blendWeight && model_) return;
+    blendWeight = whole;
+    if (!model.empty()) build();
 }
 
 void ModelRenderer::onLateUpdate() {

@@ -22,6 +22,10 @@ class ModelRenderer : public Component {
 public:
     std::string model;        // a recipe's name: "soldier" is assets/models/soldier.json
     bool castShadows = true;
+    float blendWeight = 0.0f;  // 0 to 100: how far bulky parts have grown (whole steps)
+
+    // Builds again when the weight, in whole steps, changed.
+    void setBlendWeight(float weight);
 
     // Builds (again) from `model`; false, with the reason logged, when it has none.
     bool build();

@@ -36,7 +36,11 @@ const char* Upgrades::TypeName(Unit::Type type) {
 
 std::string Upgrades::Key(Unit::Type type) const { return keyPrefix_ + "." + TypeName(type); }
 
-void Upgrades::onCreate() {
+void Upgrades::onCreate() { Load(); }
+
+void Upgrades::Load() {
+    if (loaded_) return;
+    loaded_ = true;
     keyPrefix_ = kPrefix + object().name();
     values = {};
     data_ = {};

@@ -38,6 +38,9 @@ public:
     void Set(Unit::Type type, int32_t level);
     // Writes every entry back (saved stores only).
     void Save();
+    // Reads the levels, once: at creation, or earlier for a unit set up before its store
+    // was created (a kingdom sets its units up as it is created).
+    void Load();
 
     auto begin() const { return data_.begin(); }
     auto end() const { return data_.end(); }
@@ -50,6 +53,7 @@ private:
     bool Write();
 
     std::string keyPrefix_;
+    bool loaded_ = false;
     std::vector<Entry> data_;
 };
 

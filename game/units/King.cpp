@@ -21,10 +21,12 @@
 #include "game/geometry/PolygonHelper.h"
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
+#include "game/ui/HealthBar.h"
 #include "game/ui/SpeedTrail.h"
 #include "game/units/Collectable.h"
 #include "game/units/Holdable.h"
 #include "game/units/Kingdom.h"
+#include "game/units/Leveler.h"
 #include "game/units/Repairable.h"
 
 namespace game {
@@ -38,6 +40,7 @@ ENGINE_REGISTER_COMPONENT(King, [](engine::FieldTable<King>& t) {
     t.ref("crown", &King::crown);
     t.ref("trail", &King::trail);
     t.ref("repair", &King::repair);
+    t.ref("healthBar", &King::healthBar);
     t.ref("left", &King::left);
     t.ref("right", &King::right);
 });
@@ -85,6 +88,7 @@ void King::Setup(Kingdom* k) {
         if (r) r->setMaterial(k->Color());
     if (claim) claim->Repaint(k->Line());
     if (trail) trail->Repaint(k->Trail());
+    if (Leveler* l = GetLeveler()) l->Adjust();
 }
 
 void King::Destroy() {

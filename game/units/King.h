@@ -23,6 +23,7 @@ namespace game {
 class Claim;
 class Player;
 class SpeedTrail;
+class HealthBar;
 class Holdable;
 class Territory;
 
@@ -39,6 +40,7 @@ public:
     engine::Ref<engine::SceneObject> crown;
     engine::Ref<SpeedTrail> trail;
     engine::Ref<engine::ParticleSystem> repair;  // its rate shows how many buildings are mended
+    engine::Ref<HealthBar> healthBar;
     engine::Ref<engine::TwoBoneIK> left;
     engine::Ref<engine::TwoBoneIK> right;
     engine::Ref<Holdable> booster;             // carried, or none

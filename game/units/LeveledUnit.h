@@ -1,6 +1,5 @@
 #pragma once
 // A unit whose statistics and looks follow its kingdom's upgrade level through a leveller.
-// Until levellers exist, a unit without one skips the leveller's steps.
 #include "engine/runtime/Ref.h"
 #include "game/units/Unit.h"
 
@@ -11,6 +10,10 @@ class Leveler;
 class LeveledUnit : public Unit {
 public:
     engine::Ref<Leveler> leveler;
+
+    // The leveller on this unit's object, found on first use (a unit may be set up before
+    // its leveller is created); null without one.
+    Leveler* GetLeveler();
 };
 
 } // namespace game

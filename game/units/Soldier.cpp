@@ -20,6 +20,7 @@
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
+#include "game/units/Leveler.h"
 #include "game/units/UnitManager.h"
 
 namespace game {
@@ -72,7 +73,7 @@ void Soldier::Setup(Kingdom* k) {
     target = k && k->king ? static_cast<Unit*>(k->king.get()) : nullptr;
     if (k && k->units) k->units->Register(this);
     object().setName((k ? k->Name() : std::string()) + "." + Upgrades::TypeName(type));
-    // A leveller would scale power, size, speed and health here.
+    if (Leveler* l = GetLeveler()) l->Adjust();
     Spawn();
 }
 

@@ -18,6 +18,7 @@
 #include "game/units/Holdable.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Spawner.h"
+#include "game/units/TowerLeveler.h"
 #include "game/units/UnitManager.h"
 
 namespace game {
@@ -70,7 +71,8 @@ void Tower::health(float value) {
 
 void Tower::Setup(Kingdom* k) {
     kingdom = k;
-    // A leveller would scale health and the archer here.
+    TowerLeveler* leveller = Leveller();
+    if (leveller) leveller->Adjust();
     target = nullptr;
     if (k && k->units) k->units->Register(this);
     if (k)
@@ -87,6 +89,7 @@ void Tower::Setup(Kingdom* k) {
         h = std::max(health(), maxHealth * 0.5f);
     }
     health(h);
+    if (leveller) leveller->SetHeight(health() / maxHealth);
     Activate();
 }
 
@@ -99,6 +102,7 @@ void Tower::Activate() {
     } else if (status == Status::Active) {
         Smoke(0.2f);
     }
+    if (TowerLeveler* leveller = Leveller()) leveller->SetHeight(health() / maxHealth);
     status = Status::Active;
     if (AutoSpawn* a = autoSpawn.get()) a->setEnabled(canSpawn);
 }
@@ -121,7 +125,7 @@ void Tower::Repair(float amount) {
 
 void Tower::AdjustHeight() {
     if (status == Status::Destroyed || health() == maxHealth) return;
-    // A leveller would lower the tower with its health here.
+    if (TowerLeveler* leveller = Leveller()) leveller->SetHeight(health() / maxHealth);
     Smoke(0.02f);
 }
 
@@ -138,9 +142,11 @@ void Tower::Smoke(float rate) {
     s->play();
 }
 
-float Tower::Range() const {
-    // No leveller yet: the base reach.
-    return 4.0f;
+TowerLeveler* Tower::Leveller() { return dynamic_cast<TowerLeveler*>(GetLeveler()); }
+
+float Tower::Range() {
+    const TowerLeveler* leveller = Leveller();
+    return leveller ? TowerLeveler::Range(leveller->level) : 4.0f;
 }
 
 void Tower::onLateUpdate() { Scan(); }

@@ -17,6 +17,7 @@ namespace game {
 class Archer;
 class AutoSpawn;
 class Spawner;
+class TowerLeveler;
 
 class Tower : public LeveledUnit, public Repairable {
     ENGINE_COMPONENT(Tower)
@@ -44,7 +45,9 @@ public:
     void Repair(float amount) override;
 
     // The ring's reach: 4 without a leveller, else ln(L*L/2 + 3) + 1 for leveller level L.
-    float Range() const;
+    float Range();
+    // The tower leveller on this object, or null.
+    TowerLeveler* Leveller();
 
 protected:
     virtual void Activate();

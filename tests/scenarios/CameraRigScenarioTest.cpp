@@ -114,6 +114,9 @@ TEST_F(CameraRigScenario, PlayGlidesToThePlayersKingAndFramesItAndItsLandWhileIt
             {"steer": [0, 1], "seconds": 1.5}, {"steer": [1, 0], "seconds": 1.5}, {"wait": 2}]})");
         ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }));
         game::King* king = me->king.get();
+        // On some levels the walk meets the rival's army; the camera, not the fight, is tested.
+        king->maxHealth = 1000.0f;
+        king->health(king->maxHealth);
 
         // The way from the overview to the king: gentle, without jumps.
         const glm::vec3 overview = camera->transform().position();

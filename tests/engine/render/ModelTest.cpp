@@ -104,6 +104,10 @@ TEST(ModelTest, ABadRecipeSaysWhereAndWhatIsWrong) {
          "models/figure.json:1:38: dangling reference: no joint \"Tail\""},
         {"joint twice", R"({"joints": [{"name": "A"}, {"name": "A"}], "parts": [{"shape": "box", "color": "team"}]})",
          "joint \"A\" is named twice"},
+        {"parent not listed before", R"({"joints": [{"name": "A", "parent": "B"}, {"name": "B"}], "parts": [{"shape": "box", "color": "team"}]})",
+         "models/figure.json:1:37: dangling reference: no joint \"B\" listed before this one"},
+        {"negative bulk", "{\"parts\": [{\"shape\": \"box\", \"bulk\": [0, -1, 0], \"color\": \"team\"}]}",
+         "models/figure.json:1:37: out of range: no part of \"bulk\" may be below 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +116,38 @@ TEST(ModelTest, ABadRecipeSaysWhereAndWhatIsWrong) {
         ASSERT_FALSE(report.ok());
         EXPECT_TRUE(report.mentions(c.says)) << report.text();
     }
+}
+
+// A shoulder hangs from the chest and the arm from the shoulder; a belly grows with the blend
+// weight, sideways only, and a hat does not.
+constexpr const char* kBulky = R"({
+  "joints": [{"name": "Chest", "position": [0, 1, 0]},
+             {"name": "ShoulderR", "parent": "Chest", "position": [0.1, 1, 0]},
+             {"name": "ArmR", "parent": "ShoulderR", "position": [0.3, 1, 0]}],
+  "parts": [
+    {"shape": "box", "position": [0, 0.5, 0], "size": [0.4, 1, 0.4], "bulk": [0.5, 0, 0.25], "color": "team"},
+    {"shape": "box", "position": [0, 1.5, 0], "size": [0.2, 0.2, 0.2], "color": "#F4C430"},
+    {"shape": "box", "joint": "ArmR", "position": [0.3, 0.7, 0], "size": [0.1, 0.6, 0.1], "color": "team"}
+  ]
+})";
+
+TEST(ModelTest, BulkyPartsGrowWithTheBlendWeight) {
+    const struct {
+        float weight, halfWidth, halfDepth;
+    } table[] = {{0, 0.2f, 0.2f}, {50, 0.25f, 0.225f}, {100, 0.3f, 0.25f}, {250, 0.3f, 0.25f}};
+    for (const auto& row : table) {
+        LoadReport report;
+        auto model = Model::parse(kBulky, "models/bulky.json", report, row.weight);
+        ASSERT_TRUE(model) << report.text();
+        EXPECT_TRUE(model->hasBulk);
+        const Bounds& b = model->joints[0].mesh->bounds;
+        EXPECT_NEAR(b.max.x, row.halfWidth, 1e-5f) << row.weight;
+        EXPECT_NEAR(b.max.z, row.halfDepth, 1e-5f) << row.weight;
+        EXPECT_NEAR(b.max.y, 1.6f, 1e-5f) << "the hat keeps its size";
+        EXPECT_NEAR(b.min.y, 0.0f, 1e-5f) << "the belly grows sideways only";
+    }
+    LoadReport report;
+    EXPECT_FALSE(Model::parse(kFigure, "models/figure.json", report)->hasBulk);
 }
 
 // A models folder of its own and a world to show them in.
@@ -167,6 +203,33 @@ TEST_F(ModelRendererTest, PaintGivenBeforeTheModelIsBuiltStaysAndACloneKeepsItsJ
     int arms = 0;
     for (Transform* child : copy->transform().children()) arms += child->object().name() == "ArmR";
     EXPECT_EQ(arms, 1) << "a clone of a built model does not grow a second arm";
+}
+
+TEST_F(ModelRendererTest, NestedJointsHangFromTheirParentsAndABlendWeightSwapsTheMesh) {
+    std::ofstream(folder / "bulky.json") << kBulky;
+    SceneObject* o = world.createObject("Soldier");
+    auto* model = o->addComponent<ModelRenderer>();
+    model->model = "bulky";
+    ASSERT_TRUE(model->build());
+    Transform* arm = o->transform().find("Chest/ShoulderR/ArmR");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(o->transform().find("ShoulderR"), nullptr) << "not at the root";
+    EXPECT_NEAR(arm->localPosition().x, 0.2f, 1e-6f) << "from its shoulder";
+    EXPECT_NEAR(arm->position().x, 0.3f, 1e-6f);
+
+    const MeshPtr thin = o->getComponent<MeshHolder>()->mesh;
+    model->setBlendWeight(100.4f);
+    EXPECT_FLOAT_EQ(model->blendWeight, 100.0f);
+    const MeshPtr thick = o->getComponent<MeshHolder>()->mesh;
+    EXPECT_NE(thick, thin);
+    EXPECT_NEAR(thick->bounds.max.x, 0.3f, 1e-5f);
+    // Weights are shared like models: a second soldier at that weight draws the same mesh.
+    SceneObject* p = world.createObject("Other");
+    auto* other = p->addComponent<ModelRenderer>();
+    other->model = "bulky";
+    other->setBlendWeight(100.0f);
+    EXPECT_EQ(p->getComponent<MeshHolder>()->mesh, thick);
+    EXPECT_EQ(o->transform().find("Chest/ShoulderR/ArmR"), arm) << "rebuilding keeps the joints";
 }
 
 TEST_F(ModelRendererTest, UnknownAndBrokenModelsAreRefusedWhereTheLevelNamesThem) {
