@@ -26,7 +26,8 @@ extern char** environ;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: crownland bench [autoplay] [--runs N] [--first-seed S] [--seconds T] [--level N] [--jobs J] [--assets DIR]\n";
+    "usage: crownland bench [autoplay] [--runs N] [--first-seed S] [--seconds T] [--level N] [--jobs J] [--assets DIR]\n"
+    "                       [--profile DIR]\n";
 
 struct Settings {
     int runs = 20;          // seeds firstSeed.. per level
@@ -35,12 +36,13 @@ struct Settings {
     int level = 0;          // 0: every starter level
     int jobs = 0;           // 0: from the machine, at most 4
     std::filesystem::path assets;
+    std::filesystem::path profile;  // empty: every run starts from a fresh profile
 };
 
 struct Run {
     int level = 0;
     int seed = 0;
-    std::filesystem::path trace, log;
+    std::filesystem::path trace, log, profile;
     pid_t pid = -1;
     std::string outcome = "not run";  // won, lost, timeout, crash, error
     double time = 0.0;
@@ -62,6 +64,13 @@ bool start(Run& run, const Settings& s, const std::string& self) {
     std::vector<std::string> args = {self,      "sim",        "--level", std::to_string(run.level),
                                       "--seed", std::to_string(run.seed), "--seconds", std::to_string(s.seconds),
                                       "--autoplay", "--trace",  run.trace.string(), "--assets", s.assets.string()};
+    if (!run.profile.empty()) {
+        // Each run plays in a copy of its own: runs neither share a store nor change the original.
+        std::error_code ec;
+        std::filesystem::copy(s.profile, run.profile, std::filesystem::copy_options::recursive, ec);
+        if (ec) return false;
+        args.insert(args.end(), {"--profile", run.profile.string()});
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -132,6 +141,12 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         } else if (a == "--assets") {
             if (i + 1 >= args.size()) return bad("--assets needs a folder");
             s.assets = args[++i];
+        } else if (a == "--profile") {
+            if (i + 1 >= args.size()) return bad("--profile needs a folder");
+            s.profile = args[++i];
+            std::error_code ec;
+            if (!std::filesystem::is_directory(s.profile, ec))
+                return bad("--profile " + s.profile.string() + " is not a folder");
         } else if (a.rfind("--", 0) == 0) {
             return bad("unknown option \"" + a + "\"");
         } else {
@@ -173,6 +188,7 @@ int BenchCommand::run(const std::vector<std::string>& args) {
             const std::string name = "level" + std::to_string(level) + "-seed" + std::to_string(seed);
             r.trace = folder / (name + ".jsonl");
             r.log = folder / (name + ".log");
+            if (!s.profile.empty()) r.profile = folder / (name + "-profile");
             runs.push_back(r);
         }
     }

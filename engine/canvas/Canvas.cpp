@@ -44,19 +44,18 @@ glm::vec2 Canvas::size() const {
     return screenSize() / scaleFactor();
 }
 
-void Canvas::paint(CanvasDrawList& out, glm::vec2 target, const Camera* camera) const {
-    if (!isActiveAndEnabled()) return;
-    Mapping map{};
+bool Canvas::mapping(glm::vec2 target, const Camera* camera, Mapping& map) const {
+    if (!isActiveAndEnabled()) return false;
     if (!worldSpace) {
         // The layout is the input screen's; a target of another size gets it scaled to fit.
         const glm::vec2 screen = screenSize();
         map.scale = scaleFactor() * target.x / std::max(screen.x, 1.0f);
         map.origin = {0.0f, 0.0f};
     } else {
-        if (!camera) return;
+        if (!camera) return false;
         const glm::vec3 at = transform().position();
         const glm::vec3 anchor = camera->worldToScreenPoint(at, int(target.x), int(target.y));
-        if (anchor.z <= 0.0f) return;
+        if (anchor.z <= 0.0f) return false;
         const glm::vec3 side = camera->worldToScreenPoint(at + camera->transform().right(), int(target.x), int(target.y));
         const glm::vec3 s = transform().lossyScale();
         map.scale = glm::length(glm::vec2(side) - glm::vec2(anchor)) * s.y;
@@ -64,7 +63,22 @@ void Canvas::paint(CanvasDrawList& out, glm::vec2 target, const Camera* camera) 
         const glm::vec2 pivot = r ? r->pivot : glm::vec2(0.5f);
         map.origin = glm::vec2(anchor) - size() * pivot * map.scale;
     }
-    paintTree(object(), map, out);
+    return true;
+}
+
+void Canvas::paint(CanvasDrawList& out, glm::vec2 target, const Camera* camera) const {
+    Mapping map{};
+    if (mapping(target, camera, map)) paintTree(object(), map, out);
+}
+
+bool Canvas::placement(const RectTransform& rect, glm::vec2 target, const Camera* camera, glm::vec2& min,
+                       glm::vec2& max) const {
+    Mapping map{};
+    if (!mapping(target, camera, map)) return false;
+    const CanvasRect r = rect.canvasRect();
+    min = map.origin + r.min * map.scale;
+    max = map.origin + r.max() * map.scale;
+    return true;
 }
 
 void Canvas::paintTree(const SceneObject& o, const Mapping& map, CanvasDrawList& out) const {

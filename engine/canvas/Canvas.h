@@ -41,12 +41,16 @@ public:
     // Appends this canvas's drawing for a target of `target` pixels (y up). World-space
     // canvases need the camera and draw nothing without one or behind it.
     void paint(CanvasDrawList& out, glm::vec2 target, const Camera* camera) const;
+    // Where a rectangle of this canvas lands on a target of `target` pixels (y up), as paint
+    // draws it; false when the canvas draws nothing there (off, or behind the camera).
+    bool placement(const RectTransform& rect, glm::vec2 target, const Camera* camera, glm::vec2& min, glm::vec2& max) const;
 
 private:
     struct Mapping {
         glm::vec2 origin;  // target pixel of canvas point (0, 0)
         float scale;       // target pixels per canvas unit
     };
+    bool mapping(glm::vec2 target, const Camera* camera, Mapping& map) const;
     void paintTree(const SceneObject& object, const Mapping& map, CanvasDrawList& out) const;
 };
 

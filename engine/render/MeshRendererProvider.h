@@ -5,9 +5,13 @@
 
 namespace engine {
 
+class MeshRenderer;
+
 class MeshRendererProvider : public DrawItemProvider {
 public:
     void collect(World& world, const RenderView& view, std::vector<DrawItem>& out) override;
+    // The items of one renderer (none when it is off or holds no mesh).
+    static void add(MeshRenderer& renderer, const RenderView& view, std::vector<DrawItem>& out);
 };
 
 } // namespace engine

@@ -4,10 +4,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/LineRendererProvider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshRendererProvider.h"
 #include "engine/render/ParticleSystemProvider.h"
 #include "engine/render/TextLabelProvider.h"
 #include "engine/render/TrailRendererProvider.h"
+#include "engine/runtime/SceneObject.h"
 #include "engine/runtime/Transform.h"
 #include "engine/runtime/World.h"
 
@@ -25,29 +27,25 @@ void RenderCollector::addProvider(std::unique_ptr<DrawItemProvider> provider) {
     providers_.push_back(std::move(provider));
 }
 
-void RenderCollector::collect(World& world, float aspect, RenderFrame& frame) {
-    frame.items.clear();
-    Animator::poseAll(world);  // rigs take their pose only for a picture
-    const Camera* camera = Camera::main(world);
-    frame.hasCamera = camera != nullptr;
-    if (!camera) return;
+namespace {
 
-    RenderView& view = frame.view;
-    view.view = camera->viewMatrix();
-    view.projection = camera->projectionMatrix(aspect);
+void look(const Camera& camera, float aspect, RenderView& view) {
+    view.view = camera.viewMatrix();
+    view.projection = camera.projectionMatrix(aspect);
     view.viewProjection = view.projection * view.view;
     view.frustum = Frustum(view.viewProjection);
-    view.position = camera->transform().position();
-    view.forward = camera->transform().forward();
-    view.right = camera->transform().right();
-    view.up = camera->transform().up();
-    view.fieldOfView = camera->fieldOfView;
+    view.position = camera.transform().position();
+    view.forward = camera.transform().forward();
+    view.right = camera.transform().right();
+    view.up = camera.transform().up();
+    view.fieldOfView = camera.fieldOfView;
     view.aspect = aspect;
-    view.nearClip = camera->nearClipPlane;
-    view.farClip = camera->farClipPlane;
-    view.clearColor = camera->backgroundColor;
+    view.nearClip = camera.nearClipPlane;
+    view.farClip = camera.farClipPlane;
+    view.clearColor = camera.backgroundColor;
+}
 
-    RenderFrame::Light& light = frame.light;
+void light(World& world, RenderFrame::Light& light) {
     light = RenderFrame::Light{};
     if (const DirectionalLight* sun = DirectionalLight::main(world)) {
         light.direction = sun->direction();
@@ -58,8 +56,31 @@ void RenderCollector::collect(World& world, float aspect, RenderFrame& frame) {
         light.shadowStrength = sun->shadowStrength;
         light.shadowDistance = sun->shadowDistance;
     }
+}
 
-    for (const auto& provider : providers_) provider->collect(world, view, frame.items);
+}  // namespace
+
+void RenderCollector::collect(World& world, float aspect, RenderFrame& frame, const std::vector<const SceneObject*>& hidden) {
+    frame.items.clear();
+    Animator::poseAll(world);  // rigs take their pose only for a picture
+    const Camera* camera = Camera::main(world);
+    frame.hasCamera = camera != nullptr;
+    if (!camera) return;
+    look(*camera, aspect, frame.view);
+    frame.view.hidden = hidden;
+    light(world, frame.light);
+    for (const auto& provider : providers_) provider->collect(world, frame.view, frame.items);
+}
+
+void RenderCollector::collectStage(World& world, const SceneObject& stage, const Camera& camera, float aspect,
+                                   RenderFrame& frame) {
+    frame.items.clear();
+    frame.hasCamera = true;
+    look(camera, aspect, frame.view);
+    frame.view.hidden.clear();
+    light(world, frame.light);
+    frame.light.shadows = false;
+    for (MeshRenderer* r : stage.getComponentsInChildren<MeshRenderer>()) MeshRendererProvider::add(*r, frame.view, frame.items);
 }
 
 } // namespace engine

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Camera;
+class SceneObject;
 class World;
 
 class RenderCollector {
@@ -17,8 +19,12 @@ public:
 
     void addProvider(std::unique_ptr<DrawItemProvider> provider);
 
-    // Refills `frame` (keeping its storage) for a picture of width / height `aspect`.
-    void collect(World& world, float aspect, RenderFrame& frame);
+    // Refills `frame` (keeping its storage) for a picture of width / height `aspect`,
+    // leaving out the subtrees in `hidden` (stages that views of their own draw).
+    void collect(World& world, float aspect, RenderFrame& frame, const std::vector<const SceneObject*>& hidden = {});
+    // A stage on its own: the models under `stage` through `camera` (enabled or not), lit by
+    // the world's sun without shadows.
+    void collectStage(World& world, const SceneObject& stage, const Camera& camera, float aspect, RenderFrame& frame);
 
 private:
     std::vector<std::unique_ptr<DrawItemProvider>> providers_;

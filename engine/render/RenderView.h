@@ -1,5 +1,7 @@
 #pragma once
 // What one camera sees this frame, in the form the drawing code wants.
+#include <vector>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -7,6 +9,8 @@
 #include "engine/render/Frustum.h"
 
 namespace engine {
+
+class SceneObject;
 
 struct RenderView {
     glm::mat4 view{1.0f};
@@ -22,6 +26,9 @@ struct RenderView {
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     glm::vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    // Subtrees this view leaves out because another view draws them (a small stage shown in
+    // the interface). Only mesh renderers are left out: a stage holds models.
+    std::vector<const SceneObject*> hidden;
 };
 
 } // namespace engine

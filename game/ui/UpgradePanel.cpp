@@ -13,6 +13,9 @@
 #include "game/progression/Me.h"
 #include "game/progression/Upgrades.h"
 #include "game/ui/TapButton.h"
+#include "game/units/Avatar.h"
+#include "game/units/AvatarManager.h"
+#include "game/units/Leveler.h"
 
 namespace game {
 
@@ -20,6 +23,7 @@ ENGINE_REGISTER_COMPONENT(UpgradePanel, [](engine::FieldTable<UpgradePanel>& t) 
     t.ref("header", &UpgradePanel::header);
     t.ref("levelLabel", &UpgradePanel::levelLabel);
     t.ref("button", &UpgradePanel::button);
+    t.ref("avatars", &UpgradePanel::avatars);
     t.action("OnButtonPress", &UpgradePanel::OnButtonPress);
     t.action("Remove", &UpgradePanel::Remove);
 });
@@ -34,6 +38,7 @@ void UpgradePanel::Setup(Unit::Type t, int32_t l) {
     type = t;
     level = l;
     Channel::Subscribe("Me.Gold", Response::Of(this, &UpgradePanel::UpdateButton));
+    if (avatars) avatars->type(t);
     if (header) header->text = Upgrades::TypeName(t);
     pressed = false;
     Refresh();
@@ -43,7 +48,18 @@ void UpgradePanel::Refresh() {
     if (levelLabel) levelLabel->text = "Level " + std::to_string(level);
     cost = Cost(level);
     if (button) button->text(std::to_string(cost));
+    ShowNextLook();
     UpdateButton();
+}
+
+void UpgradePanel::ShowNextLook() {
+    Avatar* a = avatars ? avatars->selected.get() : nullptr;
+    if (!a) return;
+    if (Leveler* l = a->GetLeveler()) {
+        l->lookAhead = pressed ? 0 : 1;
+        l->Adjust();
+    }
+    if (a->animator) a->animator->setTrigger("Stab");
 }
 
 void UpgradePanel::UpdateButton(engine::Component*) {

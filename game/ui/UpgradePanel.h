@@ -15,12 +15,14 @@ class CanvasText;
 namespace game {
 
 class TapButton;
+class AvatarManager;
 
 class UpgradePanel : public engine::Component {
     ENGINE_COMPONENT(UpgradePanel)
 public:
     engine::Ref<engine::CanvasText> header, levelLabel;
     engine::Ref<TapButton> button;
+    engine::Ref<AvatarManager> avatars;  // shows the look the next purchase gives
     Unit::Type type = Unit::Type::Soldier;
     int32_t level = 1;
     int32_t cost = 0;
@@ -36,6 +38,10 @@ public:
     void UpdateButton(engine::Component* source = nullptr);
     void OnButtonPress();
     void Remove();
+
+private:
+    // The shown avatar dressed for the level on offer (the one just bought, once bought).
+    void ShowNextLook();
 };
 
 } // namespace game

@@ -9,7 +9,9 @@
 #include "game/progression/Upgrades.h"
 #include "game/units/Archer.h"
 #include "game/units/Kingdoms.h"
+#include "game/units/KingLeveler.h"
 #include "game/units/Leveler.h"
+#include "game/units/SoldierLeveler.h"
 #include "game/units/Spawner.h"
 #include "game/units/Tower.h"
 
@@ -76,6 +78,11 @@ TEST(LevelScenario, RivalsFightWithTheLevelsTheirStoresGive) {
     EXPECT_EQ(red->king->GetLeveler()->level, 4);
     EXPECT_EQ(red->capital->archer->level, 8);
     EXPECT_NEAR(red->capital->Range(), 3.3979f, 1e-3f);  // ln(11) + 1
+    // Dressed for level 4 too: the second crown and cape.
+    auto* royal = dynamic_cast<game::KingLeveler*>(red->king->GetLeveler());
+    ASSERT_TRUE(royal && royal->crown && royal->cape);
+    EXPECT_EQ(royal->crown->model, "crown1");
+    EXPECT_EQ(royal->cape->model, "cape1");
 
     enlistTen(red, 1.0f, 3.0f);
     ASSERT_TRUE(run.run(0.3f));
@@ -85,6 +92,12 @@ TEST(LevelScenario, RivalsFightWithTheLevelsTheirStoresGive) {
             ++seen;
             EXPECT_EQ(s->GetLeveler()->level, 4);
             EXPECT_NEAR(s->maxHealth / 3.0f, 1.5f, 1e-4f);
+            auto* kit = dynamic_cast<game::SoldierLeveler*>(s->GetLeveler());
+            ASSERT_TRUE(kit && kit->weapon && kit->shield && kit->skin && kit->LClavicle);
+            EXPECT_EQ(kit->weapon->model, "weapon1");
+            EXPECT_EQ(kit->shield->model, "shield1");
+            EXPECT_FLOAT_EQ(kit->skin->blendWeight, 6.0f);
+            EXPECT_NEAR(kit->LClavicle->transform().localPosition().x, -(4.0f / 600.0f + 0.05f), 1e-6f);
         }
     EXPECT_GE(seen, 10);
 }

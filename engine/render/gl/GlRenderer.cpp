@@ -10,6 +10,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasView.h"
+#include "engine/render/Camera.h"
 #include "engine/render/gl/GlCanvasPass.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/World.h"
@@ -222,9 +224,41 @@ bool GlRenderer::ensureShadowTarget() {
 }
 
 void GlRenderer::render(World& world, int width, int height) {
-    collector_.collect(world, float(std::max(width, 1)) / float(std::max(height, 1)), frame_);
+    const std::vector<CanvasView*> views = CanvasView::shown(world);
+    std::vector<const SceneObject*> stages;
+    for (const CanvasView* v : views) stages.push_back(v->stage.get());
+    collector_.collect(world, float(std::max(width, 1)) / float(std::max(height, 1)), frame_, stages);
     render(frame_, width, height);
     canvasPass(world, width, height);
+    const Camera* worldCamera = Camera::main(world);
+    for (const CanvasView* v : views) viewPass(world, *v, worldCamera, width, height);
+}
+
+void GlRenderer::viewPass(World& world, const CanvasView& view, const Camera* worldCamera, int width, int height) {
+    glm::vec2 min, max;
+    if (!view.placement({float(width), float(height)}, worldCamera, min, max)) return;
+    const int x0 = std::clamp(int(std::floor(min.x)), 0, width), y0 = std::clamp(int(std::floor(min.y)), 0, height);
+    const int x1 = std::clamp(int(std::ceil(max.x)), 0, width), y1 = std::clamp(int(std::ceil(max.y)), 0, height);
+    if (x1 - x0 < 1 || y1 - y0 < 1) return;
+    collector_.collectStage(world, *view.stage, *view.camera, float(x1 - x0) / float(y1 - y0), stageFrame_);
+    // Over the interface: only depth is cleared, so the panel behind the models shows.
+    glViewport(x0, y0, x1 - x0, y1 - y0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const bool shadows = shadowsDrawn_;
+    shadowsDrawn_ = false;
+    cameraPass(stageFrame_);
+    shadowsDrawn_ = shadows;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glBindVertexArray(0);
+    glUseProgram(0);
 }
 
 void GlRenderer::canvasPass(World& world, int width, int height) {

@@ -25,6 +25,8 @@ namespace engine {
 
 class World;
 class GlCanvasPass;
+class CanvasView;
+class Camera;
 
 class GlRenderer {
 public:
@@ -57,6 +59,8 @@ private:
     void cameraPass(const RenderFrame& frame);
     // The world's interface over the picture (GlCanvasPass, made on first use).
     void canvasPass(World& world, int width, int height);
+    // A stage drawn by its own camera into an interface view's rectangle, over the interface.
+    void viewPass(World& world, const CanvasView& view, const Camera* worldCamera, int width, int height);
     // Sorts `order` (indices into items) so equal (mesh, sub-mesh, material) are adjacent,
     // fills instances_ and uploads them; returns the runs as (first index in order, count).
     void buildBatches(const std::vector<DrawItem>& items, std::vector<uint32_t>& order, bool byMaterial,
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<GlCanvasPass> canvas_;
     bool canvasFailed_ = false;
     RenderFrame frame_;
+    RenderFrame stageFrame_;
     RenderStats stats_;
     GlMeshCache meshes_;
     GlProgram litProgram_, depthProgram_;

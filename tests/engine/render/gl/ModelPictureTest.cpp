@@ -4,6 +4,7 @@
 #if CROWNLAND_HAS_GL
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,19 +48,30 @@ TEST(ModelPicture, EveryModelIsDrawnAndTeamPartsTakeTheKingdomColour) {
     const MaterialPtr team = rendertest::makeMaterial({1.0f, 0.0f, 1.0f, 1.0f});
 
     std::vector<ModelRenderer*> shown;
-    const float spacing = 4.6f;
+    // Eight to a row, each scaled to fill its place: a sword is drawn as large as a castle.
+    const float spacing = 3.0f;
     int column = 0;
     for (const std::string& name : names) {
         if (name == "sea") continue;  // as wide as the level: it would hide the others
         SceneObject* o = world.createObject(name);
-        const int row = column / 4, col = column % 4;
+        const int row = column / 8, col = column % 8;
         ++column;
-        // Rows go back from the camera; the model faces the camera (its front is +Z).
-        o->transform().setPosition({(float(col) - 1.5f) * spacing, 0.0f, float(row) * 5.0f});
-        o->transform().setEulerAngles({0.0f, 180.0f, 0.0f});
+        // Rows go back from the camera; the model faces the camera (its front is +Z), turned
+        // a little so that its left side (where a shield faces) shows too.
+        o->transform().setPosition({(float(col) - 3.5f) * spacing, 0.0f, float(row) * 3.4f});
+        o->transform().setEulerAngles({0.0f, 230.0f, 0.0f});
         auto* model = o->addComponent<ModelRenderer>();
         model->model = name;
         ASSERT_TRUE(model->build()) << name;
+        Bounds all = model->built()->joints.front().mesh->bounds;
+        for (const Model::Joint& j : model->built()->joints) {
+            all.min = glm::min(all.min, j.mesh->bounds.min + j.pivot);
+            all.max = glm::max(all.max, j.mesh->bounds.max + j.pivot);
+        }
+        const glm::vec3 extent = all.max - all.min;
+        o->transform().setLocalScale(glm::vec3(2.4f / std::max({extent.x, extent.y, extent.z, 0.1f})));
+        // Lifted so that what hangs below its origin (a cape, a shield) stands on the ground.
+        o->transform().setPosition(o->transform().position() - glm::vec3(0.0f, std::min(all.min.y, 0.0f), 0.0f) * o->transform().localScale());
         model->setTeamMaterial(team);
         shown.push_back(model);
         if (name == "booster") {  // as the game shows it: its multiplier above it
