@@ -140,14 +140,14 @@ TEST_F(UpgradeLooks, SoldiersOfLevelsOneFiveAndFifteenStandSideBySide) {
         s->setEnabled(false);
         if (s->agent) s->agent->setEnabled(false);
         if (s->body) s->body->setKinematic(true);
-        s->transform().setPosition(row + glm::vec3(float(i - 1) * 0.9f, 0, 0));
+        s->transform().setPosition(row + glm::vec3(float(i - 1) * 0.8f, 0, 0));
         s->transform().setRotation(glm::angleAxis(glm::radians(-55.0f), glm::vec3(0, 1, 0)));
     }
     engine::Camera* camera = engine::Camera::main(world);
     ASSERT_TRUE(camera);
     camera->transform().setParent(nullptr, true);
-    camera->transform().setPosition(row + glm::vec3(0, 1.4f, 5.0f));
-    camera->transform().setRotation(engine::lookRotation(glm::vec3(0, -1.0f, -5.0f)));
+    camera->transform().setPosition(row + glm::vec3(0, 1.1f, 3.4f));
+    camera->transform().setRotation(engine::lookRotation(glm::vec3(0, -0.75f, -3.4f)));
     ASSERT_TRUE(sim->frame());
     const std::vector<uint8_t> picture = draw(world);
     keep("soldiers 1 5 15.png", picture);

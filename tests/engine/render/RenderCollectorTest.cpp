@@ -40,6 +40,38 @@ TEST(RenderCollectorTest, CullsByViewAndMarksVisibility) {
     EXPECT_EQ(visible, 2);
 }
 
+// A stage (a model shown in the interface by a camera of its own) is left out of the world's
+// picture and is all its own picture shows, whatever stands before that camera.
+TEST(RenderCollectorTest, AStageIsLeftOutOfTheWorldAndDrawnAloneByItsCamera) {
+    World world;
+    addCameraAndSun(world);
+    auto box = makeBox();
+    auto red = makeMaterial({1, 0, 0, 1});
+    MeshRenderer* world0 = addMeshObject(world, "World", box, red, {0, 0, 0});
+    SceneObject* stage = world.createObject("Stage");
+    MeshRenderer* model = addMeshObject(world, "Model", box, red, {0, 0, 2});
+    model->transform().setParent(&stage->transform(), true);
+    SceneObject* eye = world.createObject("Eye", stage);
+    eye->transform().setPosition({0, 0, -6});
+    auto* camera = eye->addComponent<Camera>();
+    camera->setEnabled(false);
+
+    RenderCollector collector;
+    RenderFrame frame;
+    collector.collect(world, 1.0f, frame, {stage});
+    ASSERT_EQ(frame.items.size(), 1u);
+    EXPECT_EQ(frame.items[0].model, world0->transform().localToWorldMatrix());
+    EXPECT_TRUE(world0->isVisible);
+
+    RenderFrame own;
+    collector.collectStage(world, *stage, *camera, 1.0f, own);
+    ASSERT_EQ(own.items.size(), 1u);
+    EXPECT_EQ(own.items[0].model, model->transform().localToWorldMatrix());
+    EXPECT_TRUE(model->isVisible);
+    EXPECT_FALSE(own.light.shadows);
+    EXPECT_EQ(own.view.position, eye->transform().position());
+}
+
 TEST(RenderCollectorTest, OneItemPerSubMeshWithTheLastMaterialRepeating) {
     World world;
     addCameraAndSun(world);
