@@ -1,6 +1,7 @@
 // The crownland executable: one command per run (see the command line in ARCHITECTURE.md).
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,7 @@ int usage(const std::string& problem) {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    engine::backHeapWithLargePages(kLargePageHeap);
-    std::vector<std::string> args(argv + 1, argv + argc);
+int dispatch(std::vector<std::string> args) {
     if (args.empty()) {
         // Without a display: a level headless; with one, the game in a window.
         const char* display = std::getenv("DISPLAY");
@@ -50,4 +47,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     return usage("unknown command \"" + command + "\"");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    engine::backHeapWithLargePages(kLargePageHeap);
+    // Bad data is refused with its place long before this; what still escapes a library is a
+    // fault of ours, and is said as such rather than left to abort without a word.
+    try {
+        return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "crownland: internal error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "crownland: internal error (unknown exception)\n");
+    }
+    return 1;
 }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/DataFile.h"
 #include "engine/assets/JsonCursor.h"
 #include "engine/assets/JsonDocument.h"
 #include "engine/render/ModelLibrary.h"
@@ -25,16 +24,13 @@ std::filesystem::path AssetCatalog::defaultRoot(const std::filesystem::path& fal
 }
 
 bool AssetCatalog::readJson(const std::string& file, JsonDocument& doc, LoadReport& report) const {
-    std::ifstream in(root_ / file, std::ios::binary);
-    if (!in) {
-        report.add(file, {}, "cannot read file");
+    std::string text, error;
+    if (!readDataFile(root_ / file, text, error)) {
+        report.add(file, {}, error);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
     JsonPosition at;
-    if (!doc.parse(text.str(), error, at)) {
+    if (!doc.parse(text, error, at)) {
         report.add(file, at, error);
         return false;
     }
@@ -64,6 +60,10 @@ bool AssetCatalog::open(LoadReport& report) {
                     continue;
                 }
                 const std::string scene = item->get<std::string>();
+                if (const std::string bad = dataPathProblem(scene); !bad.empty()) {
+                    report.add(file, item.position(), bad + " (\"" + scene + "\")");
+                    continue;
+                }
                 if (!std::filesystem::is_regular_file(root_ / scene)) {
                     report.add(file, item.position(), "missing scene file \"" + scene + "\"");
                     continue;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/assets/DataFile.h"
 #include "engine/assets/ProjectSettings.h"
 #include "engine/render/Triangulator.h"
 
@@ -229,7 +230,13 @@ bool readReferenceText(const FieldInfo& f, const JsonCursor& c, bool allowTempla
     }
     text = c->get<std::string>();
     if (!text.empty() && text[0] == '@') return true;
-    if (allowTemplate && text.size() > 5 && text.ends_with(".json")) return true;
+    if (allowTemplate && text.size() > 5 && text.ends_with(".json")) {
+        if (const std::string bad = dataPathProblem(text); !bad.empty()) {
+            ctx.problem(c, "\"" + f.name + "\": " + bad + " (\"" + text + "\")");
+            return false;
+        }
+        return true;
+    }
     ctx.problem(c, "wrong type: \"" + f.name + "\" wants a reference \"@path\"" +
                        (allowTemplate ? " or a template file \"....json\"" : "") + ", got \"" + text + "\"");
     return false;

@@ -1,5 +1,7 @@
 #include "engine/assets/JsonDocument.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 namespace engine {
@@ -125,6 +127,65 @@ JsonPosition positionOfByte(std::string_view text, size_t byte) {
     return p;
 }
 
+// Before nlohmann sees the text: refuses nesting deeper than kMaxNesting and numbers beyond
+// double range, each with its place. nlohmann would take memory for any depth and throw an
+// exception without a position for the number. Runs in constant memory.
+bool checkShape(std::string_view text, std::string& error, JsonPosition& errorAt) {
+    JsonPosition at{1, 1};
+    int depth = 0;
+    bool inString = false;
+    std::string number;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const JsonPosition here = at;
+        if (c == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+        if (inString) {
+            if (c == '\\') {
+                // The escaped character cannot end the string (a newline inside is bad JSON anyway).
+                if (i + 1 < text.size() && text[i + 1] != '\n') {
+                    ++i;
+                    ++at.column;
+                }
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > JsonDocument::kMaxNesting) {
+                errorAt = here;
+                error = "nested too deeply (more than " + std::to_string(JsonDocument::kMaxNesting) + " levels of lists and objects)";
+                return false;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() && (std::isdigit((unsigned char)text[end]) || text[end] == '.' || text[end] == 'e' ||
+                                         text[end] == 'E' || text[end] == '+' || text[end] == '-'))
+                ++end;
+            number.assign(text.substr(i, end - i));
+            const double v = std::strtod(number.c_str(), nullptr);
+            if (std::isinf(v)) {
+                errorAt = here;
+                error = "out of range: the number " + (number.size() > 24 ? number.substr(0, 24) + "..." : number) +
+                        " is beyond what a number can hold";
+                return false;
+            }
+            at.column += int(end - i - 1);
+            i = end - 1;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string JsonDocument::childPointer(const std::string& parent, std::string_view key) {
@@ -145,6 +206,7 @@ std::string JsonDocument::childPointer(const std::string& parent, size_t index) 
 bool JsonDocument::parse(std::string_view text, std::string& error, JsonPosition& errorAt) {
     places_.clear();
     root_ = nlohmann::json();
+    if (!checkShape(text, error, errorAt)) return false;
     try {
         root_ = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
@@ -154,6 +216,11 @@ bool JsonDocument::parse(std::string_view text, std::string& error, JsonPosition
         // Keep only the reason, not nlohmann's own prefix and position.
         const size_t colon = what.find(": ");
         error = "bad JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        // Anything else nlohmann refuses (checkShape should have caught it first).
+        errorAt = {1, 1};
+        error = std::string("bad JSON: ") + e.what();
         return false;
     }
     return recordPositions(text, error, errorAt);
@@ -169,6 +236,16 @@ bool JsonDocument::recordPositions(std::string_view text, std::string& error, Js
     std::vector<Frame> stack;
     Scanner s(text);
     std::string pointer;  // of the value about to be read
+    // Every value keeps its pointer, which holds the keys above it: long keys over many values
+    // would take memory far beyond the text's size, so the table has a budget.
+    size_t pointerBytes = 0;
+    auto spend = [&]() {
+        pointerBytes += pointer.size();
+        if (pointerBytes <= kMaxPointerBytes) return true;
+        errorAt = s.here();
+        error = "too complex to read: keys too long over too many values";
+        return false;
+    };
     s.skipSpace();
     places_[pointer].value = s.here();
     places_[pointer].key = s.here();
@@ -188,7 +265,7 @@ bool JsonDocument::recordPositions(std::string_view text, std::string& error, Js
         s.skipSpace();
         pointer = childPointer(f.pointer, key);
         places_[pointer].key = keyAt;
-        return true;
+        return spend();
     };
 
     while (!s.atEnd()) {
@@ -209,6 +286,7 @@ bool JsonDocument::recordPositions(std::string_view text, std::string& error, Js
                 valueDone = false;
             } else {
                 pointer = childPointer(stack.back().pointer, size_t{0});
+                if (!spend()) return false;
                 valueDone = false;
             }
         } else {
@@ -229,6 +307,7 @@ bool JsonDocument::recordPositions(std::string_view text, std::string& error, Js
                     if (!readKey()) return false;
                 } else {
                     pointer = childPointer(f.pointer, ++f.index);
+                    if (!spend()) return false;
                 }
                 next = true;
             } else if (d == '}' || d == ']') {

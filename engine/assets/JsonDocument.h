@@ -17,8 +17,14 @@ namespace engine {
 
 class JsonDocument {
 public:
+    // Lists and objects inside each other; real files stay far below (a level is about 15 deep).
+    static constexpr int kMaxNesting = 200;
+    // The position table's pointer text, at most (a real file takes a few hundred KB).
+    static constexpr size_t kMaxPointerBytes = size_t(32) << 20;
+
     // Parses `text`; on a syntax error returns false with `error` and `errorAt` set.
-    // Duplicate keys in an object are a syntax error too: the later one would silently win.
+    // Duplicate keys in an object are a syntax error too: the later one would silently win;
+    // so are numbers beyond double range and nesting deeper than kMaxNesting.
     bool parse(std::string_view text, std::string& error, JsonPosition& errorAt);
 
     const nlohmann::json& root() const { return root_; }

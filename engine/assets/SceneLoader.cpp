@@ -1,12 +1,11 @@
 #include "engine/assets/SceneLoader.h"
 
 #include <deque>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/DataFile.h"
 #include "engine/assets/JsonDocument.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/runtime/World.h"
@@ -81,17 +80,16 @@ public:
         f->display = loader_.displayName(file);
         LoadedFile* raw = f.get();
         files_[file] = std::move(f);
-        std::ifstream in(loader_.resolve(file), std::ios::binary);
-        if (!in) {
-            if (from) ctx_.problem(*from, "missing template file \"" + file + "\"");
-            else ctx_.report().add(raw->display, {}, asTemplate ? "missing template file" : "cannot read file");
+        std::string text, error;
+        if (!readDataFile(loader_.resolve(file), text, error)) {
+            std::error_code ec;
+            const bool missing = !std::filesystem::exists(loader_.resolve(file), ec);
+            if (from) ctx_.problem(*from, (missing ? "missing template file \"" : "template file \"") + file + "\"" + (missing ? "" : ": " + error));
+            else ctx_.report().add(raw->display, {}, missing && asTemplate ? "missing template file" : error);
             return nullptr;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
         JsonPosition at;
-        if (!raw->doc.parse(text.str(), error, at)) {
+        if (!raw->doc.parse(text, error, at)) {
             ctx_.report().add(raw->display, at, error);
             return nullptr;
         }
@@ -166,8 +164,8 @@ private:
         if (j.has("name") && j["name"]->is_string()) return j["name"]->get<std::string>();
         if (j.has("template") && j["template"]->is_string()) {
             const std::string file = j["template"]->get<std::string>();
-            // A missing file is reported where the instance is read, with its position.
-            if (!std::filesystem::is_regular_file(loader_.resolve(file))) return "Object";
+            // A missing file or a bad path is reported where the instance is read, with its position.
+            if (!dataPathProblem(file).empty() || !std::filesystem::is_regular_file(loader_.resolve(file))) return "Object";
             if (const LoadedFile* f = load(file, nullptr, true); f && f->root()->is_object()) {
                 JsonCursor root = f->root();
                 if (root.has("name") && root["name"]->is_string()) return root["name"]->get<std::string>();
@@ -201,6 +199,10 @@ private:
             return nullptr;
         }
         const std::string file = ref->get<std::string>();
+        if (const std::string bad = dataPathProblem(file); !bad.empty()) {
+            ctx_.problem(ref, bad + " (\"" + file + "\")");
+            return nullptr;
+        }
         for (const std::string& open : instances_)
             if (open == file) {
                 ctx_.problem(ref, "template \"" + file + "\" contains an instance of itself");
@@ -575,13 +577,12 @@ bool SceneLoader::isSceneText(const std::string& text) {
 }
 
 bool SceneLoader::validate(const std::string& file, LoadReport& report) {
-    std::ifstream in(resolve(file), std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    const bool scene = in && isSceneText(text.str());
+    std::string text, error;
+    const bool readable = readDataFile(resolve(file), text, error);
+    const bool scene = readable && isSceneText(text);
     validating_.insert(file);
     Session session(*this, report);
-    const bool ok = session.readFile(file, scene || !in);
+    const bool ok = session.readFile(file, scene || !readable);
     validating_.erase(file);
     return ok;
 }

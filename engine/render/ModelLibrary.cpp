@@ -1,9 +1,8 @@
 #include "engine/render/ModelLibrary.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "engine/assets/DataFile.h"
 #include "engine/assets/LoadReport.h"
 
 namespace engine {
@@ -24,14 +23,16 @@ std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, std::strin
     if (it == cache_.end()) {
         Entry entry;
         const std::string file = "models/" + std::string(name) + ".json";
-        std::ifstream in(root_ / (std::string(name) + ".json"), std::ios::binary);
-        if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || !in) {
+        std::string text, error;
+        const std::filesystem::path path = root_ / (std::string(name) + ".json");
+        std::error_code ec;
+        if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || !std::filesystem::exists(path, ec)) {
             entry.problem = "no model \"" + std::string(name) + "\" (no " + file + ")";
+        } else if (!readDataFile(path, text, error)) {
+            entry.problem = "no model \"" + std::string(name) + "\" (" + file + ": " + error + ")";
         } else {
-            std::stringstream text;
-            text << in.rdbuf();
             LoadReport report;
-            entry.model = Model::parse(text.str(), file, report);
+            entry.model = Model::parse(text, file, report);
             if (entry.model) {
                 auto named = std::const_pointer_cast<Model>(entry.model);
                 named->name = std::string(name);

@@ -1,9 +1,8 @@
 #include "game/sim/SimScript.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/assets/DataFile.h"
 #include "engine/assets/JsonDocument.h"
 #include "engine/assets/LoadReport.h"
 #include "game/sim/SimOptions.h"
@@ -129,14 +128,12 @@ private:
 } // namespace
 
 bool SimScript::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot read the script";
+    std::string text, problem;
+    if (!engine::readDataFile(file, text, problem)) {
+        error = file + ": " + problem;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file, error);
+    return parse(text, file, error);
 }
 
 bool SimScript::parse(std::string_view text, const std::string& file, std::string& error) {

@@ -2,7 +2,10 @@
 // problem of a file is reported, and a refused file builds nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "AssetsFixture.h"
+#include "engine/assets/DataFile.h"
 #include "engine/runtime/World.h"
 
 using namespace assetstest;
@@ -47,6 +50,10 @@ const BrokenCase kCases[] = {
     {"unknown hook action", R"(  {"type": "TestWalker", "onDone": [{"target": "@B:TestBeacon", "action": "Fly"}]})",
      "unknown action \"Fly\"", 48},
     {"required field", R"(  {"type": "TestBeacon"})", "missing required field \"power\"", 3},
+    {"number beyond double range", R"(  {"type": "TestWalker", "speed": 1e400})", "the number 1e400 is beyond", 35},
+    {"huge integer", R"(  {"type": "TestWalker", "count": -123456789012345678901234567890e300})", "beyond", 35},
+    {"absolute template path", R"(  {"type": "TestWalker", "prefab": "/etc/passwd.json"})", "not absolute", 36},
+    {"template path leaving the assets", R"(  {"type": "TestWalker", "prefab": "templates/../../x.json"})", "out of the assets folder", 36},
     {"bad mesh index", R"(  {"type": "TestWalker", "outline": {"vertices": [[0,0,0]], "triangles": [0, 0, 1]}})", "names no vertex", 81},
 };
 
@@ -112,6 +119,58 @@ TEST_F(AssetsFixture, OverridesThatNameNothingAreReported) {
     EXPECT_TRUE(report.mentions("scenes/s.json:2:3: dangling reference: override names no object \"Queen\"")) << report.text();
     EXPECT_TRUE(report.mentions("scenes/s.json:3:12: dangling reference: override names component \"TestBeacon\"")) << report.text();
     EXPECT_TRUE(report.mentions("scenes/s.json:3:64: out of range")) << report.text();
+}
+
+TEST_F(AssetsFixture, InstancesNameOnlyRegularFilesInsideTheAssets) {
+    write("templates/fine.json", R"({"name": "T"})");
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "not absolute"},
+        {"../outside.json", "out of the assets folder"},
+        {"templates/../../outside.json", "out of the assets folder"},
+        {"templates", "it is a folder"},
+    };
+    std::filesystem::create_directories(folder / "templates");
+    for (const Case& c : cases) {
+        write("scenes/s.json", std::string(R"({"objects": [{"template": "templates/fine.json"}, {"template": ")") + c.path + "\"}]}");
+        engine::SceneLoader fresh(folder.path(), project);
+        engine::LoadReport report;
+        EXPECT_FALSE(fresh.validate("scenes/s.json", report)) << c.path;
+        EXPECT_TRUE(report.mentions(std::string("scenes/s.json:1:64: "))) << c.path << "\n" << report.text();
+        EXPECT_TRUE(report.mentions(c.expected)) << c.path << "\n" << report.text();
+    }
+}
+
+TEST_F(AssetsFixture, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutReading) {
+    const std::filesystem::path fifo = folder / "scenes" / "fifo.json";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write("scenes/big.json", "{\"objects\": [" + std::string(engine::kMaxDataFileBytes, ' ') + "]}");
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo.string(), "not a regular file"},  // reading it would wait for a writer for ever
+        {"/dev/zero", "not a regular file"},     // and this would never end
+        {"scenes/big.json", "file too large"},
+    };
+    for (const auto& [file, expected] : cases) {
+        engine::LoadReport report;
+        EXPECT_FALSE(loader->validate(file, report)) << file;
+        EXPECT_TRUE(report.mentions(expected)) << file << "\n" << report.text();
+    }
+}
+
+TEST_F(AssetsFixture, DeepNestingIsRefusedWhileReading) {
+    // Every level of a nested list once took memory for all the levels above it.
+    const int depth = 20000;
+    write("scenes/deep.json", "{\"objects\": [{\"name\": \"A\",\n \"rotation\": " + std::string(depth, '[') +
+                                  std::string(depth, ']') + "}]}");
+    engine::LoadReport report;
+    EXPECT_FALSE(loader->validate("scenes/deep.json", report));
+    ASSERT_EQ(report.count(), 1u) << report.text();
+    EXPECT_TRUE(report.mentions("scenes/deep.json:2:")) << report.text();
+    EXPECT_TRUE(report.mentions("nested too deeply")) << report.text();
 }
 
 TEST_F(AssetsFixture, TemplateCyclesAreRefusedNotFollowed) {

@@ -26,11 +26,28 @@ const std::string kScene = R"({"objects": [
 ]})";
 
 std::string mutate(std::string text, std::mt19937& rng) {
+    // Besides broken syntax: numbers beyond double range, nesting past any limit, a template
+    // naming itself, huge coordinates, and paths leading out of the assets or to devices.
     static const std::string pieces[] = {"{", "}", "[", "]", ",", ":", "\"", "@", "null", "1e999", "-1", "\"@A/King:X\"",
-                                         "\"#\"", "{\"template\": \"templates/k.json\"}", "\\u0000", "true", "[[[[", "/"};
+                                         "\"#\"", "{\"template\": \"templates/k.json\"}", "\\u0000", "true", "[[[[", "/",
+                                         "1e400", "-1e400", "123456789012345678901234567890", std::string(300, '['),
+                                         "\"templates/k.json\"", "\"prefab\": \"templates/k.json\", ", "[2147483648, -1e6]",
+                                         "\"/dev/zero\"", "\"../../etc/passwd.json\"", "\"/etc/passwd\"", "\"@A:\"", "\"\\u001b[2J\""};
+    // Whole values, put in place of a value so that the file stays JSON and reaches the loader.
+    static const std::string values[] = {"1e400", "-1e400", "[1e400, 0, 0]", std::string(300, '[') + std::string(300, ']'),
+                                         "\"templates/k.json\"", "\"/dev/zero\"", "\"../k.json\"", "\"/etc/passwd.json\"",
+                                         "\"@A:\"", "\"@.:\"", "[2147483648, -1e6, 0]", "\"Tab\\tand\\u001b[2J\"",
+                                         "{\"points\": [[0, 0], [2147483648, 0], [0, -1e6]]}", "{\"template\": \"templates/k.json\"}"};
     const int edits = 1 + int(rng() % 4);
     for (int e = 0; e < edits && !text.empty(); ++e) {
         const size_t at = rng() % text.size();
+        if (rng() % 3 == 0) {
+            const size_t colon = text.find(": ", at);
+            if (colon == std::string::npos) continue;
+            const size_t end = text.find_first_of(",}]", colon + 2);
+            text.replace(colon + 2, end == std::string::npos ? 0 : end - colon - 2, values[rng() % std::size(values)]);
+            continue;
+        }
         switch (rng() % 4) {
         case 0: text.erase(at, 1 + rng() % 8); break;
         case 1: text.insert(at, pieces[rng() % std::size(pieces)]); break;

@@ -29,7 +29,7 @@ TEST(SimScript, ReadsEveryStepInOrder) {
 }
 
 struct BadScript {
-    const char* text;
+    std::string text;
     const char* where;    // "line:column" of the problem
     const char* message;  // part of the problem's text
 };
@@ -50,6 +50,8 @@ TEST(SimScript, RefusesBadScriptsWithTheirPosition) {
         {"{\"steps\": [{\"tap\": [1, 2], \"seconds\": 1}]}", "1:28", "unknown field \"seconds\""},
         {"{\"steps\": [{\"tap\": [1, 2], \"wait\": 1}]}", "1:12", "both"},
         {"{\"steps\": [{\"tap\": [1e300, 2]}]}", "1:20", "out of range"},
+        {"{\"steps\": [{\"wait\": 1e400}]}", "1:21", "out of range"},
+        {"{\"steps\": [{\"wait\": 1}]," + std::string(300, '[') + "}", "1:224", "nested too deeply"},
     };
     for (const BadScript& c : cases) {
         SimScript script;
@@ -66,6 +68,9 @@ TEST(SimScript, AMissingFileIsNamed) {
     std::string error;
     EXPECT_FALSE(script.load("/nonexistent/script.json", error));
     EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+    // A device is not read at all: /dev/zero would never end.
+    EXPECT_FALSE(script.load("/dev/zero", error));
+    EXPECT_NE(error.find("/dev/zero: cannot read file: not a regular file"), std::string::npos) << error;
 }
 
 } // namespace
