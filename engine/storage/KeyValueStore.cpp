@@ -2,13 +2,16 @@
 
 #include <sqlite3.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -57,6 +60,90 @@ std::string savepointName(int depth) {
     std::string name = "s";
     name.append(std::to_string(depth));
     return name;
+}
+
+// What stands at the store's path, judged without writing to it (opening read-write would
+// already change a foreign database: journal mode, our table).
+enum class Found { Nothing, Empty, Store, Foreign };
+
+Found inspect(const fs::path& file, std::string& why) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Found::Nothing;
+        why = std::string("cannot be examined: ") + std::strerror(errno);
+        return Found::Foreign;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A FIFO would block the open for ever; a folder or device is nothing of ours.
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        return Found::Foreign;
+    }
+    if (::access(file.c_str(), R_OK) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return Found::Foreign;
+    }
+    if (st.st_size == 0) return Found::Empty;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return Found::Store;  // damage is judged (and kept aside) by the normal open
+    }
+    // Our file holds the kv table alone, with our columns; an empty database is ours to fill.
+    Found found = Found::Store;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1, &s,
+                           nullptr) == SQLITE_OK) {
+        int tables = 0;
+        bool kv = false;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            ++tables;
+            kv = kv || (name && std::string(name) == "kv");
+        }
+        if (tables > (kv ? 1 : 0)) {
+            why = "an SQLite database of another program (it holds other tables)";
+            found = Found::Foreign;
+        }
+        sqlite3_finalize(s);
+        s = nullptr;
+        if (found == Found::Store && kv && sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &s, nullptr) == SQLITE_OK) {
+            std::string columns;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                columns += std::string(name ? name : "") + ",";
+            }
+            if (columns != "key,type,value,") {
+                why = "an SQLite database of another shape (its kv table has other columns)";
+                found = Found::Foreign;
+            }
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    return found;
+}
+
+// Renames `file` (and its journal files) to "<file>.<label>-<UTC time>"; the new name, or
+// empty with `error` set.
+fs::path keepAside(const fs::path& file, const char* label, std::error_code& error) {
+    const std::string stamp = utcStamp();
+    fs::path aside = file;
+    aside += std::string(".") + label + "-" + stamp;
+    std::error_code ignored;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ignored)); ++n) {
+        aside = file;
+        aside += std::string(".") + label + "-" + stamp + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside, error);
+    if (error) return {};
+    // The journal files belong to the file; keep them beside it, under its new name.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path from = file, to = aside;
+        from += suffix;
+        to += suffix;
+        if (fs::exists(fs::symlink_status(from, ignored))) fs::rename(from, to, ignored);
+    }
+    return aside;
 }
 
 std::unique_ptr<KeyValueStore>& globalInstance() {
@@ -151,6 +238,24 @@ void KeyValueStore::open(const fs::path& folder) {
     const fs::path file = folder / fileName;
     std::string problem;
     bool corrupt = false;
+    if (!ec) {
+        std::string why;
+        const Found found = inspect(file, why);
+        if (found == Found::Empty) {
+            Log::warning("[Store] " + file.string() + " is empty (a save cut short?); starting with an empty store");
+        } else if (found == Found::Foreign) {
+            std::error_code moveError;
+            const fs::path aside = keepAside(file, "foreign", moveError);
+            if (moveError) {
+                Log::error("[Store] " + file.string() + " is not a progress store (" + why + ") and cannot be moved aside (" +
+                           moveError.message() + "); it is left untouched and progress is kept in memory only");
+                openMemoryDatabase();
+                return;
+            }
+            Log::error("[Store] " + file.string() + " is not a progress store (" + why + "); kept untouched as " +
+                       aside.string() + ", starting with an empty store");
+        }
+    }
     if (ec) {
         problem = "cannot create the folder: " + ec.message();
     } else if (openFile(file, problem, corrupt)) {
@@ -160,24 +265,9 @@ void KeyValueStore::open(const fs::path& folder) {
     }
 
     if (corrupt) {
-        const std::string stamp = utcStamp();
-        fs::path aside = file;
-        aside += ".corrupt-" + stamp;
-        for (int n = 2; fs::exists(aside); ++n) {
-            aside = file;
-            aside += ".corrupt-" + stamp + "-" + std::to_string(n);
-        }
         std::error_code moveError;
-        fs::rename(file, aside, moveError);
+        const fs::path aside = keepAside(file, "corrupt", moveError);
         if (!moveError) {
-            // The journal files belong to the damaged file; keep them beside it, under its new name.
-            for (const char* suffix : {"-wal", "-shm"}) {
-                fs::path from = file, to = aside;
-                from += suffix;
-                to += suffix;
-                std::error_code ignored;
-                if (fs::exists(from, ignored)) fs::rename(from, to, ignored);
-            }
             std::string reopenProblem;
             bool stillCorrupt = false;
             if (openFile(file, reopenProblem, stillCorrupt)) {

@@ -6,9 +6,12 @@
 // - A set/delete is durable once it returns true (WAL, synchronous=FULL: the commit is on disk).
 //   Inside a Transaction, writes become durable together when the outermost one commits.
 // - A process killed at any moment leaves every key with its old or its new value.
-// - Opening never fails: a missing file starts empty; a file that is not a database or fails
-//   PRAGMA quick_check is logged once, renamed to "<file>.corrupt-<UTC time>" and replaced by an
-//   empty store; a folder that cannot be written gives an in-memory store (logged once).
+// - Opening never fails: a missing file starts empty (an empty one too, with a warning); a file
+//   that is not a database or fails PRAGMA quick_check is logged once, renamed to
+//   "<file>.corrupt-<UTC time>" and replaced by an empty store; anything else that is not our
+//   store (a folder, a FIFO, an unreadable file, another program's database) is judged without
+//   writing to it and renamed untouched to "<file>.foreign-<UTC time>"; a folder that cannot be
+//   written gives an in-memory store (logged once).
 // - The type of every key is stored. Reading across types:
 //     int key read as float   -> the nearest float;
 //     float key read as int   -> rounded to nearest, halves to even, clamped to the int range
@@ -107,7 +110,6 @@ private:
     bool openFile(const std::filesystem::path& file, std::string& problem, bool& corrupt);
     void openMemoryDatabase();
     bool prepareSchema(std::string& problem);
-    void moveAside(const std::string& problem);
     bool exec(const char* sql);
     bool write(sqlite3_stmt* statement, std::string_view key);
     void reportFailure(const char* what) const;

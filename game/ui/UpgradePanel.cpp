@@ -6,10 +6,12 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/canvas/CanvasText.h"
+#include "engine/runtime/Log.h"
 #include "engine/runtime/SceneObject.h"
 #include "engine/runtime/World.h"
 #include "game/core/Channel.h"
 #include "game/core/MathExtensions.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/progression/Me.h"
 #include "game/progression/Upgrades.h"
 #include "game/ui/TapButton.h"
@@ -69,10 +71,15 @@ void UpgradePanel::UpdateButton(engine::Component*) {
 
 void UpgradePanel::OnButtonPress() {
     Me* me = Me::me();
-    if (me && !pressed && me->Spend(cost)) {
-        if (level < INT32_MAX) ++level;
-        if (me->upgrades) me->upgrades->Set(type, level);
-        pressed = true;
+    if (me && !pressed) {
+        // The gold spent and the level bought land together or not at all.
+        engine::KeyValueStore::Transaction purchase(engine::KeyValueStore::global());
+        if (me->Spend(cost)) {
+            if (level < INT32_MAX) ++level;
+            if (me->upgrades) me->upgrades->Set(type, level);
+            pressed = true;
+            if (!purchase.commit()) engine::Log::error("[Upgrade] the purchase could not be saved now; it is saved on leaving");
+        }
     }
     Refresh();
 }

@@ -14,6 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include "engine/runtime/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "support/TempFolder.h"
@@ -331,14 +334,79 @@ TEST_F(KeyValueStoreTest, DamagedFilesAreReportedOnceKeptAsideAndReplaced) {
     }
 }
 
-TEST_F(KeyValueStoreTest, EmptyFileIsAnEmptyStore) {
+TEST_F(KeyValueStoreTest, EmptyFileIsAnEmptyStoreAndSaidSo) {
     fs::create_directories(folder);
     std::ofstream(file).close();
     LogCapture log;
     KeyValueStore store(folder);
     EXPECT_FALSE(store.inMemory());
     EXPECT_TRUE(store.setInt("x", 1));
-    EXPECT_EQ(storeLines(log), 0);
+    EXPECT_EQ(storeLines(log), 1) << "a save cut to nothing is not taken silently";
+    EXPECT_TRUE(log.contains("is empty"));
+}
+
+// Runs SQL on a fresh SQLite file that is not ours.
+void sqliteFile(const fs::path& f, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+std::vector<fs::path> foreignFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& item : fs::directory_iterator(folder))
+        if (item.path().filename().string().rfind(std::string(KeyValueStore::fileName) + ".foreign-", 0) == 0)
+            found.push_back(item.path());
+    return found;
+}
+
+TEST_F(KeyValueStoreTest, WhatIsNotOurStoreIsKeptAsideUntouchedAndReportedOnce) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& file);
+        bool regular;  // its bytes can be compared afterwards
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false},  // opening it would block
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, false},
+        {"another program's database", [](const fs::path& f) { sqliteFile(f, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');"); }, true},
+        {"a kv table of another shape", [](const fs::path& f) { sqliteFile(f, "CREATE TABLE kv (k, v); INSERT INTO kv VALUES (1, 2);"); }, true},
+        {"our table beside others", [](const fs::path& f) {
+             sqliteFile(f, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+                           "CREATE TABLE extra (x);");
+         }, true},
+        {"an unreadable file", [](const fs::path& f) {
+             std::ofstream(f) << "secret";
+             fs::permissions(f, fs::perms::none);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder caseTemp;
+        const fs::path dir = caseTemp / "p";
+        const fs::path db = dir / KeyValueStore::fileName;
+        fs::create_directories(dir);
+        c.make(db);
+        if (std::string(c.name) == "an unreadable file" && ::access(db.c_str(), R_OK) == 0) continue;  // run as root
+        const std::string before = c.regular ? readBytes(db) : std::string();
+        LogCapture log;
+        {
+            KeyValueStore store(dir);
+            EXPECT_FALSE(store.inMemory());
+            EXPECT_TRUE(store.setInt("gold", 9));
+        }
+        EXPECT_EQ(storeLines(log), 1);
+        EXPECT_TRUE(log.contains(db.string()));
+        const auto aside = foreignFiles(dir);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(log.contains(aside[0].string()));
+        if (c.regular) EXPECT_EQ(readBytes(aside[0]), before) << "a foreign file is never written into";
+        KeyValueStore again(dir);
+        EXPECT_EQ(again.getInt("gold"), 9);
+        EXPECT_EQ(storeLines(log), 1) << "reported once, not on every start";
+        fs::permissions(aside[0], fs::perms::owner_all, fs::perm_options::add);
+    }
 }
 
 TEST_F(KeyValueStoreTest, UnwritableFolderFallsBackToMemoryWithOneMessage) {

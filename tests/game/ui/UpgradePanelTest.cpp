@@ -1,13 +1,21 @@
 // Upgrade panels: the price table, the live button and one purchase per visit.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <climits>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/storage/KeyValueStore.h"
+#include "game/core/Channel.h"
 #include "game/progression/Upgrades.h"
 #include "game/ui/GoldPanel.h"
 #include "game/ui/UiScene.h"
 #include "game/ui/UpgradePanel.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -61,6 +69,48 @@ TEST(UpgradePanel, BuyingAtLevelOneSpendsFiftyAndAllowsNoSecondPurchaseThisVisit
     rig.panel->OnButtonPress();  // even if something calls it anyway
     EXPECT_EQ(rig.s.me->gold(), 1000);
     EXPECT_EQ((*rig.store)[Unit::Type::Soldier], 2);
+}
+
+// What another reader of the save file sees: committed rows only.
+struct SavedRows {
+    static inline std::filesystem::path file;
+    static inline std::vector<std::pair<bool, bool>> seen;  // (gold stored, level stored) at each look
+    static bool has(const char* key) {
+        sqlite3* db = nullptr;
+        bool found = false;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT 1 FROM kv WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+                found = sqlite3_step(s) == SQLITE_ROW;
+            }
+            sqlite3_finalize(s);
+        }
+        sqlite3_close_v2(db);
+        return found;
+    }
+    static inline std::string goldKey, levelKey;
+    static void look(engine::Component*) { seen.emplace_back(has(goldKey.c_str()), has(levelKey.c_str())); }
+};
+
+TEST(UpgradePanel, APurchaseLandsInTheSaveWholeOrNotAtAll) {
+    PanelRig rig(50);
+    testsupport::TempFolder temp;
+    engine::KeyValueStore::openGlobal(temp.path());  // a fresh file: neither key is stored yet
+    SavedRows::file = temp / engine::KeyValueStore::fileName;
+    SavedRows::goldKey = rig.s.me->goldKey();
+    SavedRows::levelKey = rig.store->Key(Unit::Type::Soldier);
+    SavedRows::seen.clear();
+    // "Me.Gold" is broadcast mid-purchase, between spending and upgrading: a process killed
+    // there leaves on disk what another reader sees there.
+    game::Channel::Subscribe("Me.Gold", game::Response::Of(&SavedRows::look));
+    rig.panel->OnButtonPress();
+    game::Channel::Unsubscribe("Me.Gold", game::Response::Of(&SavedRows::look));
+    SavedRows::look(nullptr);
+    ASSERT_GE(SavedRows::seen.size(), 2u);
+    for (const auto& [gold, level] : SavedRows::seen) EXPECT_EQ(gold, level) << "spent gold without the upgrade, or the reverse";
+    EXPECT_TRUE(SavedRows::seen.back().first) << "the purchase is stored once done";
+    engine::KeyValueStore::openGlobalInMemory();
 }
 
 TEST(UpgradePanel, TheButtonWakesWhenThePurseReachesThePrice) {
