@@ -169,9 +169,7 @@ bool readMesh(const FieldInfo& f, const JsonCursor& c, MeshPtr& out, LoadContext
             return false;
         }
     auto mesh = std::make_shared<Mesh>();
-    FieldInfo item = f;  // ranges do not apply to mesh coordinates
-    item.min.reset();
-    item.max.reset();
+    const FieldInfo& item = f;  // a mesh field's range bounds each coordinate
     if (outline) {
         JsonCursor points = c["points"];
         if (!points->is_array() || points->size() < 3) {

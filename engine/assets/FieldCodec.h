@@ -7,7 +7,8 @@
 //   glm::vec2/3/4 [x, y, ...] (a vec4 is also a colour "#RRGGBB" or "#RRGGBBAA");
 //   glm::quat Euler degrees [x, y, z]; enums by name from the field's names() table;
 //   Ref<SceneObject> "@path", or "file.json" for a template object; Ref<T> "@path" or
-//   "@path:Type"; MeshPtr {"points": [[x, z], ...]} or {"vertices": [...], "triangles": [...]};
+//   "@path:Type"; MeshPtr {"points": [[x, z], ...]} or {"vertices": [...], "triangles": [...]}
+//   (the field's range bounds every coordinate);
 //   EventHook [{"target": "@path:Type", "action": "Name"}]; std::vector of any of these;
 //   layer masks (FieldTable::layers) ["Area", "Default", 4].
 //   null clears a reference or a mesh.

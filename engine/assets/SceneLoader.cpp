@@ -437,6 +437,10 @@ private:
             if (const size_t colon = r.path.rfind(':'); colon != std::string::npos) {
                 objectPath = r.path.substr(0, colon);
                 componentName = r.path.substr(colon + 1);
+                if (componentName.empty()) {
+                    ctx_.problem(r.at, "dangling reference: \"" + shown + "\" names no component after ':'");
+                    continue;
+                }
             }
             ObjectDesc* o = findObject(r, objectPath);
             if (!o) continue;
@@ -515,13 +519,18 @@ private:
     // Template files named by fields are read (once) for their own problems.
     void checkTemplates() {
         for (const TemplateRequest& t : ctx_.templates) {
-            if (loader_.validating_.count(t.file)) continue;
+            if (loader_.validating_.count(t.file)) {
+                // Each copy would bring the template that copies it: growth without end.
+                ctx_.problem(t.at, "template \"" + t.file + "\" is named from within itself (through template fields); "
+                                   "templates cannot name each other in a circle");
+                continue;
+            }
             if (!std::filesystem::is_regular_file(loader_.resolve(t.file))) {
                 ctx_.problem(t.at, "missing template file \"" + t.file + "\"");
                 continue;
             }
             LoadReport sub;
-            if (!loader_.validate(t.file, sub)) {
+            if (!loader_.check(t.file, false, sub)) {
                 for (const auto& p : sub.problems()) ctx_.report().add(p.file, p.at, p.message);
                 ctx_.problem(t.at, "template \"" + t.file + "\" has problems");
             }
@@ -580,9 +589,13 @@ bool SceneLoader::validate(const std::string& file, LoadReport& report) {
     std::string text, error;
     const bool readable = readDataFile(resolve(file), text, error);
     const bool scene = readable && isSceneText(text);
+    return check(file, scene || !readable, report);
+}
+
+bool SceneLoader::check(const std::string& file, bool scene, LoadReport& report) {
     validating_.insert(file);
     Session session(*this, report);
-    const bool ok = session.readFile(file, scene || !readable);
+    const bool ok = session.readFile(file, scene);
     validating_.erase(file);
     return ok;
 }

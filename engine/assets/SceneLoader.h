@@ -44,6 +44,9 @@ public:
 
 private:
     class Session;
+    // Reads `file` as a scene or as a template, whatever it holds.
+    bool check(const std::string& file, bool scene, LoadReport& report);
+
     friend class Session;
 
     std::filesystem::path root_;

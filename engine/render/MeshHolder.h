@@ -9,6 +9,8 @@ namespace engine {
 class MeshHolder : public Component {
     ENGINE_COMPONENT(MeshHolder)
 public:
+    static constexpr double kMaxCoordinate = 500.0;
+
     MeshPtr mesh;
 
     void setMesh(MeshPtr m) { mesh = std::move(m); }

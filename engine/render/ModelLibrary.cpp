@@ -38,8 +38,10 @@ std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, std::strin
                 named->name = std::string(name);
                 if (entry.model->hasBulk) entry.text = text.str();
             } else {
-                entry.problem = "model \"" + std::string(name) + "\" has problems:\n" + report.text();
-                while (!entry.problem.empty() && entry.problem.back() == '\n') entry.problem.pop_back();
+                // One problem, one line: the recipe's own problems follow on it.
+                entry.problem = "model \"" + std::string(name) + "\" has problems: ";
+                for (size_t i = 0; i < report.problems().size(); ++i)
+                    entry.problem += (i ? "; " : "") + report.problems()[i].text();
             }
         }
         it = cache_.emplace(std::string(name), std::move(entry)).first;

@@ -36,7 +36,13 @@ std::vector<glm::vec3> Spawner::GenerateSpawnPositions(const Polygon& poly, floa
         minZ = std::min(minZ, p.z);
         maxZ = std::max(maxZ, p.z);
     }
-    const float g = std::max(0.5f, gap - gapModifier / 15.0f);
+    float g = std::max(0.5f, gap - gapModifier / 15.0f);
+    // A huge outline gets a coarser grid rather than a runaway army (and a loop without end).
+    const double cells = (double(maxX) - minX) / g * ((double(maxZ) - minZ) / g);
+    if (!(cells <= double(kMaxSpawnCells))) {
+        if (!std::isfinite(cells)) return result;
+        g = static_cast<float>(g * std::sqrt(cells / kMaxSpawnCells) * 1.0001);
+    }
     const int nx = static_cast<int>(std::floor((maxX - minX) / g));
     const int nz = static_cast<int>(std::floor((maxZ - minZ) / g));
     if (nx <= 0 || nz <= 0) return result;

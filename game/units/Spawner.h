@@ -17,6 +17,10 @@ namespace game {
 class Spawner : public Unit {
     ENGINE_COMPONENT(Spawner)
 public:
+    // At most this many grid cells (so units) in one spawn: more than a claim of most of a
+    // real level gives.
+    static constexpr int kMaxSpawnCells = 4096;
+
     float gap = 0.5f;                            // grid spacing before the modifier
     engine::Ref<engine::SceneObject> spawnUnit;  // the template copied at each kept point
 

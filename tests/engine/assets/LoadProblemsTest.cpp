@@ -54,6 +54,9 @@ const BrokenCase kCases[] = {
     {"huge integer", R"(  {"type": "TestWalker", "count": -123456789012345678901234567890e300})", "beyond", 35},
     {"absolute template path", R"(  {"type": "TestWalker", "prefab": "/etc/passwd.json"})", "not absolute", 36},
     {"template path leaving the assets", R"(  {"type": "TestWalker", "prefab": "templates/../../x.json"})", "out of the assets folder", 36},
+    {"reference naming no component", R"(  {"type": "TestWalker", "beacon": "@B:"})", "names no component after ':'", 36},
+    {"control characters shown escaped", R"(  {"type": "TestWalkr\u001b[2J\nX"})", "unknown component \"TestWalkr\\x1b[2J\\nX\"", 12},
+    {"outline far out", R"(  {"type": "MeshHolder", "mesh": {"points": [[0, 0], [1, 0], [0, -1e6]]}})", "out of range", 66},
     {"bad mesh index", R"(  {"type": "TestWalker", "outline": {"vertices": [[0,0,0]], "triangles": [0, 0, 1]}})", "names no vertex", 81},
 };
 
@@ -171,6 +174,44 @@ TEST_F(AssetsFixture, DeepNestingIsRefusedWhileReading) {
     ASSERT_EQ(report.count(), 1u) << report.text();
     EXPECT_TRUE(report.mentions("scenes/deep.json:2:")) << report.text();
     EXPECT_TRUE(report.mentions("nested too deeply")) << report.text();
+}
+
+TEST_F(AssetsFixture, TemplateFieldsNamingAScene) {
+    write("scenes/other.json", R"({"objects": [{"name": "X"}]})");
+    write("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "TestWalker", "prefab": "scenes/other.json"}]}]})");
+    engine::LoadReport report;
+    EXPECT_FALSE(loader->validate("scenes/s.json", report)) << "it would be dropped at load";
+    EXPECT_TRUE(report.mentions("scenes/other.json:1:1: wrong type: a template file holds one object, not a scene")) << report.text();
+    EXPECT_TRUE(report.mentions("scenes/s.json:1:76: template \"scenes/other.json\" has problems")) << report.text();
+}
+
+TEST_F(AssetsFixture, TemplateFieldsNamingEachOtherInACircleAreRefused) {
+    // Each copy would bring a copy of the template that made it.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "A", "components": [{"type": "TestWalker", "prefab": "templates/a.json"}]})", nullptr},
+        {R"({"name": "A", "components": [{"type": "TestWalker", "prefab": "templates/b.json"}]})",
+         R"({"name": "B", "children": [{"name": "C", "components": [{"type": "TestWalker", "prefab": "templates/a.json"}]}]})"},
+    };
+    for (const auto& [a, b] : cases) {
+        write("templates/a.json", a);
+        if (b) write("templates/b.json", b);
+        write("scenes/s.json", R"({"objects": [{"name": "S", "components": [{"type": "TestWalker", "prefab": "templates/a.json"}]}]})");
+        engine::SceneLoader fresh(folder.path(), project);
+        engine::LoadReport report;
+        EXPECT_FALSE(fresh.validate("scenes/s.json", report)) << a;
+        EXPECT_TRUE(report.mentions("template \"templates/a.json\" is named from within itself")) << report.text();
+        engine::World world;
+        engine::LoadReport load;
+        EXPECT_FALSE(fresh.buildScene(world, "scenes/s.json", load));
+        EXPECT_EQ(world.objectCount(), 0u);
+    }
+    // A template named twice, but not from within itself, is fine.
+    write("templates/a.json", R"({"name": "A", "components": [{"type": "TestWalker"}]})");
+    write("templates/b.json", R"({"name": "B", "components": [{"type": "TestWalker", "prefab": "templates/a.json"}],
+      "children": [{"name": "C", "components": [{"type": "TestWalker", "prefab": "templates/a.json"}]}]})");
+    write("scenes/s.json", R"({"objects": [{"name": "S", "components": [{"type": "TestWalker", "prefab": "templates/b.json"}]}]})");
+    engine::LoadReport report;
+    EXPECT_TRUE(loader->validate("scenes/s.json", report)) << report.text();
 }
 
 TEST_F(AssetsFixture, TemplateCyclesAreRefusedNotFollowed) {

@@ -243,7 +243,7 @@ TEST_F(ModelRendererTest, UnknownAndBrokenModelsAreRefusedWhereTheLevelNamesThem
     LoadReport report;
     EXPECT_FALSE(loader.validate("scene.json", report));
     EXPECT_TRUE(report.mentions("scene.json:2:67: no model \"dragon\" (no models/dragon.json)")) << report.text();
-    EXPECT_TRUE(report.mentions("scene.json:3:67: model \"broken\" has problems:\nmodels/broken.json:1:")) << report.text();
+    EXPECT_TRUE(report.mentions("scene.json:3:67: model \"broken\" has problems: models/broken.json:1:")) << report.text();
 
     // Built anyway (from code), it logs and shows nothing rather than failing.
     auto* model = world.createObject("C")->addComponent<ModelRenderer>();

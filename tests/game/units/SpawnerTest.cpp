@@ -61,6 +61,28 @@ TEST(SpawnerGrid, SpacingMarginsAndCountsFollowTheBoxOfThePolygon) {
     }
 }
 
+TEST(SpawnerGrid, AHugeOutlineGetsACoarserGridNotARunawayArmy) {
+    const struct {
+        const char* name;
+        std::vector<glm::vec3> outline;
+        size_t least;  // a coarser grid still covers it
+    } cases[] = {
+        {"one point far out (a thin sliver)", {{0, 0, 0}, {4, 0, 0}, {-1e6f, 0, 4}}, 0},
+        {"a wide square", {{0, 0, 0}, {2000, 0, 0}, {2000, 0, 2000}, {0, 0, 2000}}, game::Spawner::kMaxSpawnCells / 2},
+        {"beyond int range", {{0, 0, 0}, {2147483648.0f, 0, 0}, {2147483648.0f, 0, 2147483648.0f}, {0, 0, 2147483648.0f}},
+         game::Spawner::kMaxSpawnCells / 2},
+    };
+    for (const auto& c : cases) {
+        UnitWorld w;
+        auto* s = w.world.createObject("Spawner")->addComponent<game::Spawner>();
+        s->gap = 0.5f;
+        const auto points = s->GenerateSpawnPositions(poly(c.outline), 3.0f, 1.0f);
+        EXPECT_LE(points.size(), size_t(game::Spawner::kMaxSpawnCells)) << c.name;
+        EXPECT_GE(points.size(), c.least) << c.name;
+        for (const glm::vec3& p : points) EXPECT_TRUE(PolygonHelper::IsInsideOf(p, poly(c.outline))) << c.name;
+    }
+}
+
 TEST(SpawnerGrid, EveryCellDrawsBeforeTheInsideTestAndOnlyInsidePointsAreKept) {
     // An L shape: the box has 8 x 8 cells, a quarter of them outside.
     const std::vector<glm::vec3> l = {{0, 0, 0}, {4, 0, 0}, {4, 0, 2}, {2, 0, 2}, {2, 0, 4}, {0, 0, 4}};
