@@ -32,15 +32,7 @@ struct PlayOptions {
     bool start = false;
 };
 
-bool parseInt(const std::string& text, int& out) {
-    try {
-        size_t used = 0;
-        out = std::stoi(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
+bool parseInt(const std::string& text, int& out) { return game::SimOptions::ParseWhole(text, out); }
 
 bool parse(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -103,7 +95,7 @@ int PlayCommand::run(const std::vector<std::string>& args) {
     std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions, problem);
     if (!window) {
         std::fprintf(stderr, "crownland play: no window (%s); playing the headless demo instead\n", problem.c_str());
-        return SimCommand::demo();
+        return SimCommand::demo(options.game);
     }
     std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::create(problem);
     if (!renderer) {
@@ -155,6 +147,6 @@ int PlayCommand::run(const std::vector<std::string>& args) {
     return 0;
 #else
     std::fprintf(stderr, "crownland play: this build has no window; playing the headless demo instead\n");
-    return SimCommand::demo();
+    return SimCommand::demo(options.game);
 #endif
 }

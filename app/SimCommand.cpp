@@ -56,14 +56,15 @@ int SimCommand::run(const std::vector<std::string>& args) {
     return report(sim, sim.run());
 }
 
-int SimCommand::demo() {
+int SimCommand::demo(const game::SimOptions& chosen) {
     game::SimOptions options;
-    options.assets = assetsRoot();
-    {
-        // Read only: the run itself plays in a temporary profile.
-        engine::KeyValueStore& store = engine::KeyValueStore::openGlobal(engine::KeyValueStore::defaultFolder());
-        options.level = std::max(1, store.getInt(game::Loader::defaultLevelStoreKey, 1));
-    }
+    options.assets = chosen.assets.empty() ? assetsRoot() : chosen.assets;
+    options.cohort = chosen.cohort;
+    // The level asked for, else the profile's; the profile is only read: the run itself plays
+    // in a temporary one.
+    const std::filesystem::path profile = chosen.profile.empty() ? engine::KeyValueStore::defaultFolder() : std::filesystem::path(chosen.profile);
+    options.level = chosen.level ? *chosen.level
+                                 : std::max(1, engine::KeyValueStore::peekInt(profile, game::Loader::defaultLevelStoreKey, 1));
     // CROWNLAND_DEMO_SECONDS shortens the demo (tests); anything but a whole number from 1 to
     // 600 keeps the full length.
     int kSeconds = 600;

@@ -182,6 +182,26 @@ fs::path KeyValueStore::defaultFolder() {
     return fs::path(home) / ".local" / "share" / "crownland";
 }
 
+int32_t KeyValueStore::peekInt(const fs::path& folder, std::string_view key, int32_t defaultValue) {
+    const fs::path file = folder / fileName;
+    std::string why;
+    if (inspect(file, why) != Found::Store) return defaultValue;
+    sqlite3* db = nullptr;
+    int32_t value = defaultValue;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1 AND type = ?2", -1, &s, nullptr) == SQLITE_OK) {
+            bindKey(s, key);
+            sqlite3_bind_int(s, 2, typeInt);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                value = static_cast<int32_t>(std::clamp<int64_t>(sqlite3_column_int64(s, 0), INT32_MIN, INT32_MAX));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return value;
+}
+
 KeyValueStore& KeyValueStore::global() {
     auto& instance = globalInstance();
     if (!instance) instance = std::make_unique<KeyValueStore>(defaultFolder());

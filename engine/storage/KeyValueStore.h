@@ -48,6 +48,10 @@ public:
     void open(const std::filesystem::path& folder);
     void openInMemory();
 
+    // One int key of <folder>/progress.db, read without creating, changing or repairing
+    // anything (a missing, foreign or damaged file gives the default).
+    static int32_t peekInt(const std::filesystem::path& folder, std::string_view key, int32_t defaultValue);
+
     // $XDG_DATA_HOME/crownland, else ~/.local/share/crownland (relative XDG paths are ignored).
     static std::filesystem::path defaultFolder();
 

@@ -13,17 +13,16 @@ template <class T> bool parseInteger(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-bool parseSeconds(const std::string& text, double& out) {
-    size_t used = 0;
-    try {
-        out = std::stod(text, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(out);
-}
-
 } // namespace
+
+bool SimOptions::ParseWhole(const std::string& text, int& out) { return parseInteger(text, out); }
+
+bool SimOptions::ParseDecimal(const std::string& text, double& out) {
+    // from_chars, unlike stod: no sign '+', no spaces, no hexadecimal, whatever the locale.
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
+}
 
 bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
     // The caller's data folder stays unless --assets names another.
@@ -64,7 +63,7 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& out, st
             double t = 0;
             if (!value(v)) return false;
             // A year of frames is far more than any run needs and keeps the count exact.
-            if (!parseSeconds(v, t) || t < 0 || t > 365.0 * 24 * 3600) {
+            if (!ParseDecimal(v, t) || t < 0 || t > 365.0 * 24 * 3600) {
                 error = "--seconds wants a number of seconds from 0 up to a year, not \"" + v + "\"";
                 return false;
             }

@@ -25,6 +25,11 @@ struct SimOptions {
     // Reads `sim`'s arguments (after the command word). False with `error` set on an unknown
     // flag, a missing or malformed value, or flags that exclude each other; --level is required.
     static bool Parse(const std::vector<std::string>& args, SimOptions& out, std::string& error);
+
+    // The number forms every flag takes: plain decimal digits ("-" allowed where the range
+    // allows it), with a fraction or exponent for decimals; no "+", spaces or hexadecimal.
+    static bool ParseWhole(const std::string& text, int& out);
+    static bool ParseDecimal(const std::string& text, double& out);
 };
 
 } // namespace game

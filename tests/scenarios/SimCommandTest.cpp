@@ -1,6 +1,7 @@
 // `crownland sim` and the bare `crownland` as a user runs them: exit codes, messages, trace.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/KeyValueStore.h"
+#include "game/flow/Loader.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -71,6 +74,11 @@ TEST_F(SimCommand, BadArgumentsExitTwoWithTheReason) {
         {"sim --level 1 --bogus", "unknown option \"--bogus\""},
         {"sim --level 1 --script /nonexistent/s.json", "/nonexistent/s.json"},
         {"sim --level 1 --trace /nonexistent/dir/t.jsonl", "/nonexistent/dir/t.jsonl"},
+        {"sim --level 1 --script /dev/zero", "/dev/zero: cannot read file: not a regular file"},  // never ends
+        {"sim --level 1 --seconds 0x1p-2", "--seconds"},
+        {"sim --level 1 --seconds ' 1'", "--seconds"},
+        {"play --level +1", "--level"},
+        {"play --size ' 64x64'", "--size"},
     };
     for (const auto& [args, says] : cases) {
         const Outcome r = crownland(args);
@@ -84,6 +92,42 @@ TEST_F(SimCommand, ABadScriptIsRefusedWithFileAndPosition) {
     const Outcome r = crownland("sim --level 1 --script " + script);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find((tmp / "s.json").string() + ":3:12: out of range"), std::string::npos) << r.err;
+}
+
+TEST_F(SimCommand, ANumberBeyondDoubleRangeInAScriptIsAPositionedProblem) {
+    const std::string script = file("s.json", "{\"steps\": [\n  {\"wait\": 1e400}]}");
+    const Outcome r = crownland("sim --level 1 --frames 30 --script " + script);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find((tmp / "s.json").string() + ":2:12: out of range"), std::string::npos) << r.err;
+}
+
+TEST_F(SimCommand, ASaveThatIsAFifoIsKeptAsideInsteadOfHangingTheStart) {
+    const std::filesystem::path profile = tmp / "p";
+    std::filesystem::create_directories(profile);
+    ASSERT_EQ(mkfifo((profile / engine::KeyValueStore::fileName).c_str(), 0600), 0);
+    const Outcome r = crownland("sim --level 1 --frames 10 --profile '" + profile.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("is not a progress store (it is not a regular file)"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(profile / engine::KeyValueStore::fileName));
+}
+
+TEST_F(SimCommand, PlayWithoutADisplayKeepsItsLevelAndProfileAndWritesNoSave) {
+    const Outcome chosen = crownland("play --level 2", "CROWNLAND_DEMO_SECONDS=1");
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("autoplaying level 2 headless"), std::string::npos) << chosen.out;
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data" / "crownland")) << "the demo only reads the player's profile";
+
+    const std::filesystem::path profile = tmp / "p";
+    {
+        engine::KeyValueStore store(profile);
+        ASSERT_TRUE(store.setInt(game::Loader::defaultLevelStoreKey, 3));
+    }
+    const std::string before = slurp(profile / engine::KeyValueStore::fileName);
+    const Outcome stored = crownland("play --profile '" + profile.string() + "'", "CROWNLAND_DEMO_SECONDS=1");
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.out.find("autoplaying level 3 headless"), std::string::npos) << stored.out;
+    EXPECT_EQ(slurp(profile / engine::KeyValueStore::fileName), before);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data" / "crownland"));
 }
 
 TEST_F(SimCommand, ABuildWithNoMoreScenesThanLoopStartIsRefused) {

@@ -33,6 +33,23 @@ TEST(SimOptions, ReadsEveryFlag) {
     EXPECT_EQ(parse({"--level", "1", "--assets", "/other"}).assets, "/other");
 }
 
+TEST(SimOptions, NumberFormsAreTheSameForEveryFlag) {
+    const struct {
+        const char* text;
+        bool whole, decimal;
+    } cases[] = {
+        {"1", true, true},   {"-2", true, true},   {"2.5", false, true}, {"1e2", false, true}, {"+1", false, false},
+        {" 1", false, false}, {"1 ", false, false}, {"0x10", false, false}, {"0x1p-2", false, false}, {"", false, false},
+        {"nan", false, false}, {"1e999", false, false},
+    };
+    for (const auto& c : cases) {
+        int i = 0;
+        double d = 0;
+        EXPECT_EQ(SimOptions::ParseWhole(c.text, i), c.whole) << "\"" << c.text << "\"";
+        EXPECT_EQ(SimOptions::ParseDecimal(c.text, d), c.decimal) << "\"" << c.text << "\"";
+    }
+}
+
 TEST(SimOptions, RefusesBadArguments) {
     const std::vector<std::vector<std::string>> cases = {
         {},                                              // no level
@@ -44,6 +61,11 @@ TEST(SimOptions, RefusesBadArguments) {
         {"--level", "1", "--script", "s.json", "--autoplay"},
         {"--level", "1", "--trace", "--seed", "3"},  // a flag is no file name
         {"--level", "1", "--fast"},             {"--level", "1", "extra"},
+        // One number form for every flag: no hexadecimal, no spaces, no "+".
+        {"--level", "1", "--seconds", "0x1p-2"}, {"--level", "1", "--seconds", " 1"}, {"--level", "1", "--seconds", "1 "},
+        {"--level", "1", "--seconds", "+1"},     {"--level", "1", "--seconds", "inf"}, {"--level", "1", "--seconds", ""},
+        {"--level", "+1"},                       {"--level", " 1"},                    {"--level", "0x1"},
+        {"--level", "1", "--frames", "+3"},      {"--level", "1", "--seed", " 3"},
     };
     for (const auto& args : cases) {
         SimOptions o;
