@@ -88,20 +88,26 @@ Found inspect(const fs::path& file, std::string& why) {
         sqlite3_close_v2(db);
         return Found::Store;  // damage is judged (and kept aside) by the normal open
     }
-    // Our file holds the kv table alone, with our columns; an empty database is ours to fill.
+    // Our file holds the kv table alone, with our columns (it is made with the file).
     Found found = Found::Store;
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1, &s,
                            nullptr) == SQLITE_OK) {
         int tables = 0;
         bool kv = false;
-        while (sqlite3_step(s) == SQLITE_ROW) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
             ++tables;
             kv = kv || (name && std::string(name) == "kv");
         }
-        if (tables > (kv ? 1 : 0)) {
+        if (rc != SQLITE_DONE) {
+            // Damaged: the normal open judges it and keeps it aside as such.
+        } else if (tables > (kv ? 1 : 0)) {
             why = "an SQLite database of another program (it holds other tables)";
+            found = Found::Foreign;
+        } else if (!kv) {
+            why = "an SQLite database without the progress table";
             found = Found::Foreign;
         }
         sqlite3_finalize(s);

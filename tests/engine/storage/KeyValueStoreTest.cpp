@@ -371,6 +371,7 @@ TEST_F(KeyValueStoreTest, WhatIsNotOurStoreIsKeptAsideUntouchedAndReportedOnce) 
         {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false},  // opening it would block
         {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, false},
         {"another program's database", [](const fs::path& f) { sqliteFile(f, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine');"); }, true},
+        {"a database without our table", [](const fs::path& f) { sqliteFile(f, "PRAGMA user_version = 7;"); }, true},
         {"a kv table of another shape", [](const fs::path& f) { sqliteFile(f, "CREATE TABLE kv (k, v); INSERT INTO kv VALUES (1, 2);"); }, true},
         {"our table beside others", [](const fs::path& f) {
              sqliteFile(f, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
