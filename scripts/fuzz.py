@@ -193,7 +193,8 @@ def main():
         tally[(stage, outcome)] = tally.get((stage, outcome), 0) + 1
         if kb > peak[0]:
             peak[0], peak[1] = kb, f"{stage} #{case[0]} ({case[1]})"
-        if outcome in ("crash", "hang") or kb > a.limit_mb * 1024:
+        # A game refusing data that validated means validation missed something: shown too.
+        if outcome in ("crash", "hang") or kb > a.limit_mb * 1024 or (stage == "game" and outcome != "ok"):
             bad.append((stage, case, outcome, code, kb, tail))
             (keep / f"{stage}-{case[0]}-{Path(case[1]).name}").write_bytes(case[2].encode("utf-8", "surrogatepass"))
 
@@ -231,6 +232,8 @@ def main():
               + tail.strip().replace("\n", "\n    ")[-300:])
     crashes = sum(count(s, o) for s in ("validate", "game") for o in ("crash", "hang"))
     over = sum(1 for b in bad if b[4] > a.limit_mb * 1024)
+    if len(bad) > 20:
+        print(f"  ... and {len(bad) - 20} more in {keep}")
     return 1 if crashes or over or len(games) < a.games else 0
 
 

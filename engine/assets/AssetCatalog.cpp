@@ -114,14 +114,14 @@ bool AssetCatalog::validate(const std::vector<std::string>& files, LoadReport& r
         return report.count() == before;
     }
     open(report);
-    for (const std::string& scene : scenes_) loader_->validate(scene, report);
+    for (const std::string& scene : scenes_) loader_->validateAs(scene, true, report);
     std::vector<std::string> resources;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(root_ / "resources", ec))
         if (entry.is_regular_file() && entry.path().extension() == ".json")
             resources.push_back("resources/" + entry.path().filename().string());
     std::sort(resources.begin(), resources.end());
-    for (const std::string& r : resources) loader_->validate(r, report);
+    for (const std::string& r : resources) loader_->validateAs(r, false, report);
     // Every model recipe, also those no scene uses yet.
     ModelLibrary& models = ModelLibrary::instance();
     for (const std::string& name : models.names()) {

@@ -530,7 +530,7 @@ private:
                 continue;
             }
             LoadReport sub;
-            if (!loader_.check(t.file, false, sub)) {
+            if (!loader_.validateAs(t.file, false, sub)) {
                 for (const auto& p : sub.problems()) ctx_.report().add(p.file, p.at, p.message);
                 ctx_.problem(t.at, "template \"" + t.file + "\" has problems");
             }

@@ -30,6 +30,9 @@ public:
     // Reads a scene or template file fully; builds nothing. `file` is relative to the assets
     // folder, or any other path.
     bool validate(const std::string& file, LoadReport& report);
+    // The same, for a file that must be a scene (listed as one) or a template (named as one):
+    // the other kind is a problem, as it would be at load.
+    bool validateAs(const std::string& file, bool scene, LoadReport& report) { return check(file, scene, report); }
     // Builds a scene file's root objects into `world`; nothing at all when it has problems.
     bool buildScene(World& world, const std::string& file, LoadReport& report);
     // The never-live template object of a template file (null when it has problems).
@@ -44,7 +47,6 @@ public:
 
 private:
     class Session;
-    // Reads `file` as a scene or as a template, whatever it holds.
     bool check(const std::string& file, bool scene, LoadReport& report);
 
     friend class Session;

@@ -44,6 +44,20 @@ TEST_F(AssetsFixture, CatalogBuildsScenesByIndexAndRefusesBrokenOnes) {
     EXPECT_TRUE(log.contains("scenes/Broken.json:1:57"));
 }
 
+TEST_F(AssetsFixture, ValidationReadsEachFileAsWhatItIsListedAs) {
+    // Either would pass on its own and be refused at load.
+    write("project.json", R"({"layers": {}})");
+    write("scenes.json", R"({"scenes": ["scenes/Start.json", "templates/t.json"]})");
+    write("scenes/Start.json", R"({"objects": [{"name": "Start"}]})");
+    write("templates/t.json", R"({"name": "T"})");
+    write("resources/Main.json", R"({"objects": [{"name": "Main"}]})");
+    engine::AssetCatalog catalog(folder.path());
+    engine::LoadReport report;
+    EXPECT_FALSE(catalog.validate({}, report));
+    EXPECT_TRUE(report.mentions("templates/t.json:1:1: wrong type: a scene file holds")) << report.text();
+    EXPECT_TRUE(report.mentions("resources/Main.json:1:1: wrong type: a template file holds one object")) << report.text();
+}
+
 TEST_F(AssetsFixture, ProjectDataProblemsArePositioned) {
     const std::string file = "project.json";
     engine::JsonDocument doc;
