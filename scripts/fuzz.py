@@ -75,13 +75,19 @@ def mutate(text, name, templates, rng):
 
 
 class Runner:
-    def __init__(self, limit_seconds):
+    def __init__(self, limit_seconds, cap_mb):
         self.limit = limit_seconds
+        self.cap = cap_mb << 20
+
+    def _cap(self):
+        # A runaway run fails inside its cap instead of taking the machine's memory.
+        resource.setrlimit(resource.RLIMIT_AS, (self.cap, self.cap))
 
     def run(self, args, env=None):
         """(outcome, exit code, peak KB, stderr tail); outcome is ok, refused, failed, crash or hang."""
         err = tempfile.TemporaryFile()
-        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=err, env=env, start_new_session=True)
+        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=err, env=env, start_new_session=True,
+                             preexec_fn=self._cap)
         timed_out = threading.Event()
 
         def kill():
@@ -122,6 +128,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--limit-mb", type=int, default=200, help="peak memory a run may reach")
     ap.add_argument("--keep", default="build/fuzz", help="where failing cases are kept")
+    ap.add_argument("--timeout", type=int, default=60, help="seconds after which a run counts as hung")
+    ap.add_argument("--cap-mb", type=int, default=4096, help="address space a run may take before it fails")
     a = ap.parse_args()
 
     assets = Path(a.assets)
@@ -146,7 +154,7 @@ def main():
     # A copy of its own: a rebuild during the run does not pull the binary from under it.
     shutil.copy2(a.binary, work / "crownland")
     a.binary = str(work / "crownland")
-    runner = Runner(limit_seconds=60)
+    runner = Runner(a.timeout, a.cap_mb)
     env = dict(os.environ)
     for var in ("DISPLAY", "WAYLAND_DISPLAY", "CROWNLAND_ASSETS"):
         env.pop(var, None)
