@@ -36,7 +36,7 @@ std::shared_ptr<const Model> ModelLibrary::get(std::string_view name, std::strin
             if (entry.model) {
                 auto named = std::const_pointer_cast<Model>(entry.model);
                 named->name = std::string(name);
-                if (entry.model->hasBulk) entry.text = text.str();
+                if (entry.model->hasBulk) entry.text = text;
             } else {
                 // One problem, one line: the recipe's own problems follow on it.
                 entry.problem = "model \"" + std::string(name) + "\" has problems: ";
