@@ -1,0 +1,435 @@
+#include "engine/crowd/CrowdWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <glm/geometric.hpp>
+
+namespace engine {
+
+namespace {
+
+glm::vec2 plan(const glm::vec3& v) { return {v.x, v.z}; }
+
+bool teamsMeet(uint32_t a, uint32_t b) { return a == 0 || b == 0 || a != b; }
+
+// Pairs are searched this much wider than touching: separation moves agents while it works.
+constexpr float kPairSlack = 0.05f;
+
+} // namespace
+
+bool CrowdWorld::Overlap::operator<(const Overlap& o) const {
+    return std::tie(agent, agentGen, obstacle, other, otherGen, otherUser) <
+           std::tie(o.agent, o.agentGen, o.obstacle, o.other, o.otherGen, o.otherUser);
+}
+
+bool CrowdWorld::Overlap::same(const Overlap& o) const { return !(*this < o) && !(o < *this); }
+
+CrowdWorld::CrowdWorld(float cellSize) : cellSize_(cellSize > 0.0f ? cellSize : 0.5f) {}
+
+CrowdId CrowdWorld::add(const CrowdAgentDesc& d) {
+    uint32_t s;
+    if (!free_.empty()) {
+        s = free_.back();
+        free_.pop_back();
+    } else {
+        s = static_cast<uint32_t>(pos_.size());
+        pos_.emplace_back();
+        vel_.emplace_back();
+        facing_.emplace_back();
+        y_.push_back(0);
+        radius_.push_back(0);
+        height_.push_back(0);
+        reachOffset_.push_back(0);
+        reachRadius_.push_back(0);
+        team_.push_back(0);
+        flags_.push_back(0);
+        gen_.push_back(0);
+        cell_.push_back(0);
+        layer_.push_back(0);
+        user_.push_back(0);
+        alive_.push_back(0);
+    }
+    pos_[s] = plan(d.position);
+    y_[s] = d.position.y;
+    vel_[s] = glm::vec2(0.0f);
+    facing_[s] = glm::vec2(0.0f, 1.0f);
+    radius_[s] = std::max(d.radius, 0.0f);
+    height_[s] = std::max(d.height, 0.0f);
+    reachOffset_[s] = d.reachOffset;
+    reachRadius_[s] = std::max(d.reachRadius, 0.0f);
+    team_[s] = d.team;
+    flags_[s] = 0;
+    cell_[s] = 0;
+    layer_[s] = d.layer;
+    user_[s] = d.user;
+    alive_[s] = 1;
+    ++live_;
+    gridStale_ = true;
+    return idOf(s);
+}
+
+void CrowdWorld::remove(CrowdId id) {
+    if (!live(id)) return;
+    alive_[id.index] = 0;
+    ++gen_[id.index];
+    free_.push_back(id.index);
+    --live_;
+    gridStale_ = true;
+}
+
+bool CrowdWorld::contains(CrowdId id) const { return live(id); }
+
+glm::vec3 CrowdWorld::position(CrowdId id) const {
+    if (!live(id)) return glm::vec3(0.0f);
+    return {pos_[id.index].x, y_[id.index], pos_[id.index].y};
+}
+void CrowdWorld::setPosition(CrowdId id, const glm::vec3& p) {
+    if (!live(id)) return;
+    pos_[id.index] = plan(p);
+    y_[id.index] = p.y;
+    gridStale_ = true;
+}
+glm::vec2 CrowdWorld::velocity(CrowdId id) const { return live(id) ? vel_[id.index] : glm::vec2(0.0f); }
+void CrowdWorld::setVelocity(CrowdId id, const glm::vec2& v) {
+    if (live(id)) vel_[id.index] = v;
+}
+glm::vec2 CrowdWorld::facing(CrowdId id) const { return live(id) ? facing_[id.index] : glm::vec2(0.0f); }
+void CrowdWorld::setFacing(CrowdId id, const glm::vec2& f) {
+    if (live(id)) facing_[id.index] = f;
+}
+float CrowdWorld::radius(CrowdId id) const { return live(id) ? radius_[id.index] : 0.0f; }
+void CrowdWorld::setRadius(CrowdId id, float r) {
+    if (!live(id)) return;
+    radius_[id.index] = std::max(r, 0.0f);
+    gridStale_ = true;
+}
+void CrowdWorld::setHeight(CrowdId id, float h) {
+    if (live(id)) height_[id.index] = std::max(h, 0.0f);
+}
+void CrowdWorld::setTeam(CrowdId id, uint32_t team) {
+    if (live(id)) team_[id.index] = team;
+}
+void CrowdWorld::setLayer(CrowdId id, int layer) {
+    if (live(id)) layer_[id.index] = layer;
+}
+void CrowdWorld::setReach(CrowdId id, float offset, float r) {
+    if (!live(id)) return;
+    reachOffset_[id.index] = offset;
+    reachRadius_[id.index] = std::max(r, 0.0f);
+}
+uint32_t CrowdWorld::flags(CrowdId id) const { return live(id) ? flags_[id.index] : 0u; }
+void CrowdWorld::setFlags(CrowdId id, uint32_t f) {
+    if (live(id)) flags_[id.index] = f;
+}
+uint64_t CrowdWorld::user(CrowdId id) const { return live(id) ? user_[id.index] : 0u; }
+
+void CrowdWorld::setObstacles(std::vector<CrowdObstacle> obstacles) {
+    obstacles_ = std::move(obstacles);
+    push_.assign(obstacles_.size(), glm::vec2(0.0f));
+}
+
+void CrowdWorld::ensureGrid() const {
+    if (!gridStale_) return;
+    float widest = 0.0f;
+    for (size_t s = 0; s < pos_.size(); ++s)
+        if (alive_[s]) widest = std::max(widest, radius_[s]);
+    maxRadius_ = widest;
+    grid_.build(pos_, alive_, std::max(cellSize_, 2.0f * widest));
+    gridStale_ = false;
+}
+
+template <class F>
+void CrowdWorld::forNear(glm::vec2 lo, glm::vec2 hi, F&& f) const {
+    ensureGrid();
+    grid_.visit(lo - glm::vec2(maxRadius_), hi + glm::vec2(maxRadius_), f);
+}
+
+void CrowdWorld::step(float dt, const CrowdSurface* surface) {
+    const size_t n = pos_.size();
+    start_.assign(pos_.begin(), pos_.end());
+    pairStart_.assign(n, 0);
+    pairEnd_.assign(n, 0);
+    const bool moves = std::isfinite(dt) && dt > 0.0f;
+    if (moves)
+        for (size_t s = 0; s < n; ++s)
+            if (alive_[s] && !(flags_[s] & kPinned)) pos_[s] += vel_[s] * dt;
+    gridStale_ = true;
+    push_.assign(obstacles_.size(), glm::vec2(0.0f));
+    separate();
+    // Contacts and the surface's edge take away the velocity that heads into them, as an
+    // inelastic contact would; pushes move agents but give them no speed.
+    auto block = [](glm::vec2& v, glm::vec2 away) {
+        const float len = glm::length(away);
+        if (!(len > 1e-7f)) return;
+        const glm::vec2 nrm = away / len;
+        const float into = glm::dot(v, nrm);
+        if (into < 0.0f) v -= nrm * into;
+    };
+    for (size_t s = 0; s < n; ++s) {
+        if (!alive_[s] || (flags_[s] & kPinned)) continue;
+        if (s < pushed_.size()) block(vel_[s], pushed_[s]);
+        if (!surface || !moves) continue;
+        const glm::vec3 to = surface->move({start_[s].x, y_[s], start_[s].y}, {pos_[s].x, y_[s], pos_[s].y}, cell_[s]);
+        block(vel_[s], plan(to) - pos_[s]);
+        pos_[s] = plan(to);
+        y_[s] = to.y;
+    }
+    gridStale_ = true;
+    findEvents();
+}
+
+void CrowdWorld::separate() {
+    const size_t n = pos_.size();
+    ensureGrid();
+    pairs_.clear();
+    pushed_.assign(n, glm::vec2(0.0f));
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!alive_[i]) continue;
+        const size_t first = pairs_.size();
+        const glm::vec2 p = pos_[i];
+        const float reach = radius_[i] + kPairSlack;
+        grid_.visit(p - glm::vec2(reach + maxRadius_), p + glm::vec2(reach + maxRadius_), [&](uint32_t j) {
+            if (j <= i) return;
+            const float r = reach + radius_[j];
+            const glm::vec2 d = pos_[j] - p;
+            if (glm::dot(d, d) < r * r) pairs_.push_back(j);
+        });
+        // Pairs in slot order: the same pass whatever the grid's cells.
+        std::sort(pairs_.begin() + static_cast<long>(first), pairs_.end());
+        pairStart_[i] = static_cast<uint32_t>(first);
+        pairEnd_[i] = static_cast<uint32_t>(pairs_.size());
+    }
+    // Each pass corrects pair by pair, in slot order, on positions already corrected.
+    for (int it = 0; it < iterations_; ++it) {
+        bool any = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (!alive_[i]) continue;
+            const float wi = (flags_[i] & kPinned) ? 0.0f : 1.0f;
+            for (uint32_t k = pairStart_[i]; k < pairEnd_[i]; ++k) {
+                const uint32_t j = pairs_[k];
+                const float wj = (flags_[j] & kPinned) ? 0.0f : 1.0f;
+                if (wi + wj == 0.0f) continue;
+                const glm::vec2 d = pos_[j] - pos_[i];
+                const float r = radius_[i] + radius_[j];
+                const float q = glm::dot(d, d);
+                if (q >= r * r) continue;
+                const float len = std::sqrt(q);
+                // Agents on one spot part along x, the lower slot to the left.
+                const glm::vec2 nrm = len > 1e-6f ? d / len : glm::vec2(1.0f, 0.0f);
+                const glm::vec2 fix = nrm * ((r - len) / (wi + wj));
+                pos_[i] -= fix * wi;
+                pushed_[i] -= fix * wi;
+                pos_[j] += fix * wj;
+                pushed_[j] += fix * wj;
+                any = true;
+            }
+            if (wi == 0.0f) continue;
+            for (size_t o = 0; o < obstacles_.size(); ++o) {
+                const CrowdObstacle& ob = obstacles_[o];
+                const glm::vec2 d = pos_[i] - plan(ob.position);
+                const float r = radius_[i] + ob.radius;
+                const float q = glm::dot(d, d);
+                if (q >= r * r) continue;
+                const float len = std::sqrt(q);
+                const glm::vec2 nrm = len > 1e-6f ? d / len : glm::vec2(1.0f, 0.0f);
+                const glm::vec2 fix = nrm * (r - len);
+                pos_[i] += fix;
+                pushed_[i] += fix;
+                if (it == 0) push_[o] -= fix * ob.share;
+                any = true;
+            }
+        }
+        if (!any) break;
+    }
+}
+
+void CrowdWorld::findEvents() {
+    found_.clear();
+    const size_t n = pos_.size();
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!alive_[i] || reachRadius_[i] <= 0.0f) continue;
+        const size_t first = found_.size();
+        const glm::vec2 c = pos_[i] + facing_[i] * reachOffset_[i];
+        const float rr = reachRadius_[i];
+        forNear(c - glm::vec2(rr), c + glm::vec2(rr), [&](uint32_t j) {
+            if (j == i || !teamsMeet(team_[i], team_[j])) return;
+            const glm::vec2 d = pos_[j] - c;
+            const float r = rr + radius_[j];
+            if (glm::dot(d, d) < r * r) found_.push_back({i, gen_[i], false, j, gen_[j], 0});
+        });
+        for (size_t o = 0; o < obstacles_.size(); ++o) {
+            const CrowdObstacle& ob = obstacles_[o];
+            if (!teamsMeet(team_[i], ob.team)) continue;
+            const glm::vec2 d = plan(ob.position) - c;
+            const float r = rr + ob.radius;
+            if (glm::dot(d, d) < r * r) found_.push_back({i, gen_[i], true, 0, 0, ob.user});
+        }
+        std::sort(found_.begin() + static_cast<long>(first), found_.end());
+    }
+
+    events_.clear();
+    auto still = [this](const Overlap& o) { return live({o.agent, o.agentGen}) && (o.obstacle || live({o.other, o.otherGen})); };
+    auto event = [this](const Overlap& o, bool enter) {
+        CrowdEvent e;
+        e.agent = {o.agent, o.agentGen};
+        e.enter = enter;
+        e.obstacle = o.obstacle;
+        if (!o.obstacle) e.other = {o.other, o.otherGen};
+        e.otherUser = o.otherUser;
+        return e;
+    };
+    // Exits first, then entries, each in key order.
+    size_t a = 0, b = 0;
+    while (a < overlaps_.size()) {
+        if (b < found_.size() && found_[b] < overlaps_[a]) {
+            ++b;
+        } else if (b < found_.size() && overlaps_[a].same(found_[b])) {
+            ++a;
+            ++b;
+        } else {
+            if (still(overlaps_[a])) events_.push_back(event(overlaps_[a], false));
+            ++a;
+        }
+    }
+    a = 0;
+    b = 0;
+    while (b < found_.size()) {
+        if (a < overlaps_.size() && overlaps_[a] < found_[b]) {
+            ++a;
+        } else if (a < overlaps_.size() && overlaps_[a].same(found_[b])) {
+            ++a;
+            ++b;
+        } else {
+            events_.push_back(event(found_[b], true));
+            ++b;
+        }
+    }
+    overlaps_.swap(found_);
+}
+
+std::optional<CrowdHit> CrowdWorld::castCircle(const glm::vec3& origin, const glm::vec3& direction,
+                                               float maxDistance, float grow, uint32_t mask) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return std::nullopt;
+    const glm::vec3 d3 = direction / len;
+    const glm::vec2 o = plan(origin), d = plan(d3);
+    const float a = glm::dot(d, d);
+    if (a < 1e-10f) return std::nullopt;  // straight up or down: no side to meet
+    std::optional<CrowdHit> best;
+    uint32_t bestSlot = UINT32_MAX;
+    auto test = [&](uint32_t j) {
+        if (!((mask >> layer_[j]) & 1u)) return;
+        const float r = radius_[j] + grow;
+        const glm::vec2 m = o - pos_[j];
+        const float c = glm::dot(m, m) - r * r;
+        if (c <= 0.0f) return;  // starts inside
+        const float b = glm::dot(m, d);
+        const float disc = b * b - a * c;
+        if (b >= 0.0f || disc < 0.0f) return;
+        const float root = std::sqrt(disc);
+        // Inside the circle in plan over [t0, t1], within the height over [lo, hi].
+        const float t0 = (-b - root) / a, t1 = (-b + root) / a;
+        float lo = t0, hi = t1;
+        const float bottom = y_[j] - grow, top = y_[j] + height_[j] + grow;
+        if (std::abs(d3.y) < 1e-9f) {
+            if (origin.y < bottom || origin.y > top) return;
+        } else {
+            const float ya = (bottom - origin.y) / d3.y, yb = (top - origin.y) / d3.y;
+            lo = std::max(lo, std::min(ya, yb));
+            hi = std::min(hi, std::max(ya, yb));
+        }
+        const float t = std::max(lo, 0.0f);
+        if (t > hi || t > maxDistance) return;
+        if (best && (t > best->distance || (t == best->distance && j > bestSlot))) return;
+        CrowdHit h;
+        h.agent = idOf(j);
+        h.distance = t;
+        if (t > t0) {
+            h.normal = {0.0f, d3.y > 0.0f ? -1.0f : 1.0f, 0.0f};  // through a cap
+        } else {
+            const glm::vec2 nrm = (o + d * t - pos_[j]) / r;
+            h.normal = {nrm.x, 0.0f, nrm.y};
+        }
+        h.point = origin + d3 * t - h.normal * grow;
+        best = h;
+        bestSlot = j;
+    };
+    // Along the ray a cell's length at a time, stopping once a hit lies within the stretch
+    // searched: in a crowd the first agent is near, and what lies behind it is never looked at.
+    ensureGrid();
+    const float stride = grid_.cell();
+    const float planLength = std::sqrt(a);
+    for (float t = 0.0f; t < maxDistance; t += stride / planLength) {
+        const float end = std::min(t + stride / planLength, maxDistance);
+        const glm::vec2 p0 = o + d * t, p1 = o + d * end;
+        forNear(glm::min(p0, p1) - glm::vec2(grow), glm::max(p0, p1) + glm::vec2(grow), test);
+        if (best && best->distance <= end) break;
+    }
+    return best;
+}
+
+std::optional<CrowdHit> CrowdWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                            uint32_t mask) const {
+    return castCircle(origin, direction, maxDistance, 0.0f, mask);
+}
+
+void CrowdWorld::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
+                            uint32_t mask, std::vector<std::optional<CrowdHit>>& out) const {
+    out.assign(directions.size(), std::nullopt);
+    for (size_t i = 0; i < directions.size(); ++i) out[i] = castCircle(origin, directions[i], maxDistance, 0.0f, mask);
+}
+
+std::optional<CrowdHit> CrowdWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                               float maxDistance, uint32_t mask) const {
+    return castCircle(origin, direction, maxDistance, std::max(radius, 0.0f), mask);
+}
+
+std::vector<CrowdId> CrowdWorld::overlapCircle(const glm::vec3& center, float radius, uint32_t mask) const {
+    std::vector<uint32_t> slots;
+    const glm::vec2 c = plan(center);
+    forNear(c - glm::vec2(radius), c + glm::vec2(radius), [&](uint32_t j) {
+        if (!((mask >> layer_[j]) & 1u)) return;
+        const glm::vec2 d = pos_[j] - c;
+        const float r = radius + radius_[j];
+        if (glm::dot(d, d) < r * r) slots.push_back(j);
+    });
+    std::sort(slots.begin(), slots.end());
+    std::vector<CrowdId> out;
+    out.reserve(slots.size());
+    for (uint32_t s : slots) out.push_back(idOf(s));
+    return out;
+}
+
+std::vector<CrowdId> CrowdWorld::nearest(const glm::vec3& center, int count, float maxDistance, uint32_t mask,
+                                         uint32_t skipTeam) const {
+    std::vector<std::pair<float, uint32_t>> found;
+    const glm::vec2 c = plan(center);
+    forNear(c - glm::vec2(maxDistance), c + glm::vec2(maxDistance), [&](uint32_t j) {
+        if (!((mask >> layer_[j]) & 1u) || (skipTeam != 0 && team_[j] == skipTeam)) return;
+        const glm::vec2 d = pos_[j] - c;
+        const float q = glm::dot(d, d);
+        if (q <= maxDistance * maxDistance) found.emplace_back(q, j);
+    });
+    const size_t k = std::min(found.size(), static_cast<size_t>(std::max(count, 0)));
+    std::partial_sort(found.begin(), found.begin() + static_cast<long>(k), found.end());
+    std::vector<CrowdId> out;
+    for (size_t i = 0; i < k; ++i) out.push_back(idOf(found[i].second));
+    return out;
+}
+
+float CrowdWorld::worstOverlap() const {
+    float worst = 0.0f;
+    for (size_t i = 0; i < pos_.size(); ++i) {
+        if (!alive_[i]) continue;
+        for (size_t j = i + 1; j < pos_.size(); ++j) {
+            if (!alive_[j] || ((flags_[i] & flags_[j]) & kPinned)) continue;
+            const float depth = radius_[i] + radius_[j] - glm::length(pos_[j] - pos_[i]);
+            worst = std::max(worst, depth);
+        }
+    }
+    return worst;
+}
+
+} // namespace engine

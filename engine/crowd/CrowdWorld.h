@@ -1,0 +1,185 @@
+#pragma once
+// Many small agents on a plane: upright cylinders kept in flat arrays, a uniform grid rebuilt
+// every step, separation so no two overlap, movement bounded by a surface, and the queries
+// agents need (reach overlaps as enter/exit events, rays, circle overlaps, nearest).
+//
+// Obstacles are circles set from outside before each step: agents are pushed out of them and
+// never push them; how hard agents pushed back is reported per obstacle. Everything runs in
+// slot order, so a run depends only on the sequence of calls, never on memory addresses.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/crowd/CrowdGrid.h"
+
+namespace engine {
+
+struct CrowdId {
+    uint32_t index = UINT32_MAX;
+    uint32_t generation = 0;
+    bool valid() const { return index != UINT32_MAX; }
+    bool operator==(const CrowdId&) const = default;
+};
+
+// Where agents may stand. move() goes from `from` toward `to` as far as the surface allows and
+// returns the point reached, its height included; `cell` is the implementation's memo of
+// where the agent was last found (0 at first).
+class CrowdSurface {
+public:
+    virtual ~CrowdSurface() = default;
+    virtual glm::vec3 move(const glm::vec3& from, const glm::vec3& to, uint32_t& cell) const = 0;
+};
+
+struct CrowdAgentDesc {
+    glm::vec3 position{0.0f};
+    float radius = 0.2f;
+    float height = 1.0f;
+    int layer = 0;
+    uint32_t team = 0;          // 0 meets every team; agents of one other team never reach each other
+    float reachOffset = 0.0f;   // reach circle's centre, this far ahead along the facing
+    float reachRadius = 0.0f;   // 0: no reach
+    uint64_t user = 0;
+};
+
+struct CrowdObstacle {
+    glm::vec3 position{0.0f};
+    float radius = 0.3f;
+    float height = 1.0f;
+    int layer = 0;
+    uint32_t team = 0;
+    float share = 0.5f;  // of each overlap the agent takes on the obstacle's side (reported back)
+    uint64_t user = 0;   // stable across steps: reach overlaps are kept by it
+};
+
+// A reach circle began or stopped meeting an agent or an obstacle.
+struct CrowdEvent {
+    CrowdId agent;             // whose reach
+    bool enter = true;
+    bool obstacle = false;     // `other` is an agent, or `otherUser` names an obstacle
+    CrowdId other;
+    uint64_t otherUser = 0;
+};
+
+struct CrowdHit {
+    CrowdId agent;
+    float distance = 0.0f;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+};
+
+class CrowdWorld {
+public:
+    enum Flag : uint32_t {
+        kPinned = 1u,  // not moved by its velocity nor pushed; still pushes others
+    };
+
+    explicit CrowdWorld(float cellSize = 0.5f);
+
+    CrowdId add(const CrowdAgentDesc& desc);
+    void remove(CrowdId id);  // its reach overlaps end silently
+    bool contains(CrowdId id) const;
+    size_t size() const { return live_; }
+
+    glm::vec3 position(CrowdId id) const;
+    void setPosition(CrowdId id, const glm::vec3& p);  // a teleport
+    glm::vec2 velocity(CrowdId id) const;
+    void setVelocity(CrowdId id, const glm::vec2& v);
+    glm::vec2 facing(CrowdId id) const;
+    void setFacing(CrowdId id, const glm::vec2& f);  // unit length or zero
+    float radius(CrowdId id) const;
+    void setRadius(CrowdId id, float r);
+    void setHeight(CrowdId id, float h);
+    void setTeam(CrowdId id, uint32_t team);
+    void setLayer(CrowdId id, int layer);
+    void setReach(CrowdId id, float offset, float radius);
+    uint32_t flags(CrowdId id) const;
+    void setFlags(CrowdId id, uint32_t flags);
+    uint64_t user(CrowdId id) const;
+
+    // How many relaxation passes separation makes each step.
+    void setIterations(int n) { iterations_ = n < 1 ? 1 : n; }
+
+    void setObstacles(std::vector<CrowdObstacle> obstacles);
+    const std::vector<CrowdObstacle>& obstacles() const { return obstacles_; }
+    // Per obstacle, the sum of the pushes agents gave it in the last step (world units, XZ).
+    const std::vector<glm::vec2>& obstaclePush() const { return push_; }
+
+    // Moves agents by their velocity, separates them, bounds them by `surface` (may be null),
+    // takes from each velocity what heads into a contact or the surface's edge, then finds
+    // the reach events.
+    void step(float dt, const CrowdSurface* surface = nullptr);
+    const std::vector<CrowdEvent>& events() const { return events_; }
+
+    // Casts see an agent only where they pass through its cylinder, never one they start
+    // inside (in plan). Layer masks as in physics: bit n, agents on layer n.
+    std::optional<CrowdHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                    uint32_t mask) const;
+    // out[i] = raycast along directions[i].
+    void raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
+                    uint32_t mask, std::vector<std::optional<CrowdHit>>& out) const;
+    std::optional<CrowdHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                       float maxDistance, uint32_t mask) const;
+    // Agents whose circle meets the circle (plan only), in slot order.
+    std::vector<CrowdId> overlapCircle(const glm::vec3& center, float radius, uint32_t mask) const;
+    // Up to `count` nearest agents within maxDistance whose team is not `skipTeam`, nearest
+    // first (ties by slot).
+    std::vector<CrowdId> nearest(const glm::vec3& center, int count, float maxDistance, uint32_t mask,
+                                 uint32_t skipTeam = 0) const;
+
+    // Largest overlap depth between two agents not both pinned, all pairs checked: for tests.
+    float worstOverlap() const;
+
+private:
+    bool live(CrowdId id) const { return id.index < gen_.size() && alive_[id.index] && gen_[id.index] == id.generation; }
+    CrowdId idOf(uint32_t slot) const { return {slot, gen_[slot]}; }
+    void ensureGrid() const;
+    template <class F>
+    void forNear(glm::vec2 lo, glm::vec2 hi, F&& f) const;
+    std::optional<CrowdHit> castCircle(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                       float grow, uint32_t mask) const;
+    void separate();
+    void findEvents();
+
+    // Flat records, one slot each.
+    std::vector<glm::vec2> pos_, vel_, facing_;
+    std::vector<float> y_, radius_, height_, reachOffset_, reachRadius_;
+    std::vector<uint32_t> team_, flags_, gen_, cell_;
+    std::vector<int> layer_;
+    std::vector<uint64_t> user_;
+    std::vector<uint8_t> alive_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+    int iterations_ = 4;
+
+    std::vector<CrowdObstacle> obstacles_;
+    std::vector<glm::vec2> push_;
+
+    float cellSize_;
+    mutable CrowdGrid grid_;
+    mutable bool gridStale_ = true;
+    mutable float maxRadius_ = 0.0f;  // as of the last grid build
+
+    // Scratch kept between steps.
+    std::vector<glm::vec2> start_, pushed_;
+    // Near pairs (i, j > i): pairs_[pairStart_[i] .. pairEnd_[i]) are the j of slot i.
+    std::vector<uint32_t> pairs_, pairStart_, pairEnd_;
+
+    // Reach overlaps: sorted keys (agent slot, kind, other slot or obstacle index).
+    struct Overlap {
+        uint32_t agent;
+        uint32_t agentGen;
+        bool obstacle;
+        uint32_t other;
+        uint32_t otherGen;
+        uint64_t otherUser;
+        bool operator<(const Overlap& o) const;
+        bool same(const Overlap& o) const;
+    };
+    std::vector<Overlap> overlaps_, found_;
+    std::vector<CrowdEvent> events_;
+};
+
+} // namespace engine
