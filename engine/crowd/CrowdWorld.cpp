@@ -89,6 +89,7 @@ void CrowdWorld::setPosition(CrowdId id, const glm::vec3& p) {
     if (!live(id)) return;
     pos_[id.index] = plan(p);
     y_[id.index] = p.y;
+    cell_[id.index] = 0;  // the surface finds it again
     gridStale_ = true;
 }
 glm::vec2 CrowdWorld::velocity(CrowdId id) const { return live(id) ? vel_[id.index] : glm::vec2(0.0f); }
@@ -125,7 +126,7 @@ void CrowdWorld::setFlags(CrowdId id, uint32_t f) {
 }
 uint64_t CrowdWorld::user(CrowdId id) const { return live(id) ? user_[id.index] : 0u; }
 
-void CrowdWorld::setObstacles(std::vector<CrowdObstacle> obstacles) {
+void CrowdWorld::setObstacles(std::vector<CrowdObstacleDesc> obstacles) {
     obstacles_ = std::move(obstacles);
     push_.assign(obstacles_.size(), glm::vec2(0.0f));
 }
@@ -157,22 +158,32 @@ void CrowdWorld::step(float dt, const CrowdSurface* surface) {
             if (alive_[s] && !(flags_[s] & kPinned)) pos_[s] += vel_[s] * dt;
     gridStale_ = true;
     push_.assign(obstacles_.size(), glm::vec2(0.0f));
+    moved_.assign(pos_.begin(), pos_.end());
+    byObstacle_.assign(n, glm::vec2(0.0f));
+    giving_.assign(n, 0.0f);
     separate();
     // Contacts and the surface's edge take away the velocity that heads into them, as an
-    // inelastic contact would; pushes move agents but give them no speed.
-    auto block = [](glm::vec2& v, glm::vec2 away) {
+    // inelastic contact would, and hold: the sideways part loses as much again, so an agent
+    // pressing on another slides round it slowly rather than spinning off. An obstacle that
+    // gives way (its share) leaves that part of the push. Pushes move agents but give them no
+    // speed.
+    auto block = [](glm::vec2& v, glm::vec2 away, float keep) {
         const float len = glm::length(away);
         if (!(len > 1e-7f)) return;
         const glm::vec2 nrm = away / len;
-        const float into = glm::dot(v, nrm);
-        if (into < 0.0f) v -= nrm * into;
+        const float into = glm::dot(v, nrm) * (1.0f - keep);
+        if (into >= 0.0f) return;
+        v -= nrm * into;
+        const float side = glm::length(v);
+        if (side > 1e-9f) v *= std::max(0.0f, side + into) / side;
     };
     for (size_t s = 0; s < n; ++s) {
         if (!alive_[s] || (flags_[s] & kPinned)) continue;
-        if (s < pushed_.size()) block(vel_[s], pushed_[s]);
+        block(vel_[s], pos_[s] - moved_[s] - byObstacle_[s], 0.0f);
+        block(vel_[s], byObstacle_[s], giving_[s]);
         if (!surface || !moves) continue;
         const glm::vec3 to = surface->move({start_[s].x, y_[s], start_[s].y}, {pos_[s].x, y_[s], pos_[s].y}, cell_[s]);
-        block(vel_[s], plan(to) - pos_[s]);
+        block(vel_[s], plan(to) - pos_[s], 0.0f);
         pos_[s] = plan(to);
         y_[s] = to.y;
     }
@@ -184,7 +195,6 @@ void CrowdWorld::separate() {
     const size_t n = pos_.size();
     ensureGrid();
     pairs_.clear();
-    pushed_.assign(n, glm::vec2(0.0f));
     for (uint32_t i = 0; i < n; ++i) {
         if (!alive_[i]) continue;
         const size_t first = pairs_.size();
@@ -220,14 +230,12 @@ void CrowdWorld::separate() {
                 const glm::vec2 nrm = len > 1e-6f ? d / len : glm::vec2(1.0f, 0.0f);
                 const glm::vec2 fix = nrm * ((r - len) / (wi + wj));
                 pos_[i] -= fix * wi;
-                pushed_[i] -= fix * wi;
                 pos_[j] += fix * wj;
-                pushed_[j] += fix * wj;
                 any = true;
             }
             if (wi == 0.0f) continue;
             for (size_t o = 0; o < obstacles_.size(); ++o) {
-                const CrowdObstacle& ob = obstacles_[o];
+                const CrowdObstacleDesc& ob = obstacles_[o];
                 const glm::vec2 d = pos_[i] - plan(ob.position);
                 const float r = radius_[i] + ob.radius;
                 const float q = glm::dot(d, d);
@@ -236,7 +244,8 @@ void CrowdWorld::separate() {
                 const glm::vec2 nrm = len > 1e-6f ? d / len : glm::vec2(1.0f, 0.0f);
                 const glm::vec2 fix = nrm * (r - len);
                 pos_[i] += fix;
-                pushed_[i] += fix;
+                byObstacle_[i] += fix;
+                giving_[i] = std::max(giving_[i], ob.share);
                 if (it == 0) push_[o] -= fix * ob.share;
                 any = true;
             }
@@ -260,7 +269,7 @@ void CrowdWorld::findEvents() {
             if (glm::dot(d, d) < r * r) found_.push_back({i, gen_[i], false, j, gen_[j], 0});
         });
         for (size_t o = 0; o < obstacles_.size(); ++o) {
-            const CrowdObstacle& ob = obstacles_[o];
+            const CrowdObstacleDesc& ob = obstacles_[o];
             if (!teamsMeet(team_[i], ob.team)) continue;
             const glm::vec2 d = plan(ob.position) - c;
             const float r = rr + ob.radius;
@@ -356,10 +365,10 @@ std::optional<CrowdHit> CrowdWorld::castCircle(const glm::vec3& origin, const gl
         best = h;
         bestSlot = j;
     };
-    // Along the ray a cell's length at a time, stopping once a hit lies within the stretch
+    // Along the ray two cells' length at a time, stopping once a hit lies within the stretch
     // searched: in a crowd the first agent is near, and what lies behind it is never looked at.
     ensureGrid();
-    const float stride = grid_.cell();
+    const float stride = 2.0f * grid_.cell();
     const float planLength = std::sqrt(a);
     for (float t = 0.0f; t < maxDistance; t += stride / planLength) {
         const float end = std::min(t + stride / planLength, maxDistance);

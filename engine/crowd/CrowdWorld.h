@@ -44,7 +44,7 @@ struct CrowdAgentDesc {
     uint64_t user = 0;
 };
 
-struct CrowdObstacle {
+struct CrowdObstacleDesc {
     glm::vec3 position{0.0f};
     float radius = 0.3f;
     float height = 1.0f;
@@ -102,8 +102,8 @@ public:
     // How many relaxation passes separation makes each step.
     void setIterations(int n) { iterations_ = n < 1 ? 1 : n; }
 
-    void setObstacles(std::vector<CrowdObstacle> obstacles);
-    const std::vector<CrowdObstacle>& obstacles() const { return obstacles_; }
+    void setObstacles(std::vector<CrowdObstacleDesc> obstacles);
+    const std::vector<CrowdObstacleDesc>& obstacles() const { return obstacles_; }
     // Per obstacle, the sum of the pushes agents gave it in the last step (world units, XZ).
     const std::vector<glm::vec2>& obstaclePush() const { return push_; }
 
@@ -154,7 +154,7 @@ private:
     size_t live_ = 0;
     int iterations_ = 4;
 
-    std::vector<CrowdObstacle> obstacles_;
+    std::vector<CrowdObstacleDesc> obstacles_;
     std::vector<glm::vec2> push_;
 
     float cellSize_;
@@ -163,7 +163,9 @@ private:
     mutable float maxRadius_ = 0.0f;  // as of the last grid build
 
     // Scratch kept between steps.
-    std::vector<glm::vec2> start_, pushed_;
+    std::vector<glm::vec2> start_, moved_;  // before the step; after moving, before separating
+    std::vector<glm::vec2> byObstacle_;     // how far obstacles pushed each this step
+    std::vector<float> giving_;             // the largest share of those obstacles
     // Near pairs (i, j > i): pairs_[pairStart_[i] .. pairEnd_[i]) are the j of slot i.
     std::vector<uint32_t> pairs_, pairStart_, pairEnd_;
 

@@ -76,6 +76,36 @@ bool NavigationSystem::closestPoint(glm::vec3 p, glm::vec3& out, glm::vec3 exten
     return true;
 }
 
+static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "polygon handles are kept in 32 bits");
+
+glm::vec3 NavigationSystem::moveAlong(const glm::vec3& from, const glm::vec3& to, uint32_t& polygon) const {
+    if (!query_) return to;
+    float start[3] = {from.x, from.y, from.z};
+    dtPolyRef ref = polygon;
+    if (!ref || !mesh_->isValidPolyRef(ref)) {
+        // Far off (set down on the sea, say): the nearest point of the surface within reach.
+        static constexpr float kFar[3] = {8.0f, 4.0f, 8.0f};
+        if (!locate(from, ref, start) &&
+            (dtStatusFailed(query_->findNearestPoly(&from.x, kFar, filter_.get(), &ref, start)) || !ref)) {
+            polygon = 0;
+            return to;
+        }
+    }
+    constexpr int kVisited = 16;
+    dtPolyRef visited[kVisited];
+    int count = 0;
+    float end[3];
+    if (dtStatusFailed(query_->moveAlongSurface(ref, start, &to.x, filter_.get(), end, visited, &count, kVisited)) ||
+        count == 0) {
+        polygon = 0;
+        return {start[0], start[1], start[2]};
+    }
+    polygon = visited[count - 1];
+    float h;
+    if (dtStatusSucceed(query_->getPolyHeight(polygon, end, &h))) end[1] = h;
+    return {end[0], end[1], end[2]};
+}
+
 bool NavigationSystem::installSurface(NavMeshBuilder::Result built, const NavSurface* source) {
     if (!built.ok()) return false;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), freeMesh);

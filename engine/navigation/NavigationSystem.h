@@ -47,6 +47,10 @@ public:
     int surfacePolygonCount() const { return polygons_; }
     // Nearest point on the surface within `extent` (half sizes) of p; false when none.
     bool closestPoint(glm::vec3 p, glm::vec3& out, glm::vec3 extent = {2, 4, 2}) const;
+    // From `from` toward `to` along the surface, stopping at its edge, at the surface's height
+    // there. `polygon` remembers where the mover stood (0: not known; a stale one is found
+    // again). A mover off the surface is first put back on it; with no surface near, `to`.
+    glm::vec3 moveAlong(const glm::vec3& from, const glm::vec3& to, uint32_t& polygon) const;
 
     // Replaces the surface with built data: every path is dropped and every agent that has a
     // destination asks again. False (the old surface kept) when Detour refuses the data.

@@ -400,6 +400,7 @@ std::optional<RaycastHit> PhysicsSystem::toHit(const std::optional<PhysicsHit>& 
     if (it == byUserId_.end() || !it->second) return std::nullopt;
     RaycastHit out;
     out.collider = it->second.get();
+    out.object = &out.collider->object();
     out.body = out.collider->attachedBody();
     out.distance = hit->distance;
     out.point = hit->point;
@@ -407,9 +408,27 @@ std::optional<RaycastHit> PhysicsSystem::toHit(const std::optional<PhysicsHit>& 
     return out;
 }
 
+void PhysicsSystem::addQuerySource(const QuerySource* source) {
+    if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void PhysicsSystem::removeQuerySource(const QuerySource* source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+template <class F>
+void PhysicsSystem::nearer(std::optional<RaycastHit>& hit, F&& ask) const {
+    for (const QuerySource* s : sources_) {
+        std::optional<RaycastHit> other = ask(*s);
+        if (other && (!hit || other->distance < hit->distance)) hit = other;
+    }
+}
+
 std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                                  const QueryFilter& filter) {
-    return toHit(physics_.raycast(origin, direction, maxDistance, filter));
+    std::optional<RaycastHit> hit = toHit(physics_.raycast(origin, direction, maxDistance, filter));
+    nearer(hit, [&](const QuerySource& s) { return s.raycast(origin, direction, maxDistance, filter.mask); });
+    return hit;
 }
 
 std::vector<std::optional<RaycastHit>> PhysicsSystem::raycastFan(const glm::vec3& origin,
@@ -418,12 +437,16 @@ std::vector<std::optional<RaycastHit>> PhysicsSystem::raycastFan(const glm::vec3
     std::vector<std::optional<RaycastHit>> out;
     out.reserve(directions.size());
     for (auto& h : physics_.raycastFan(origin, directions, maxDistance, filter)) out.push_back(toHit(std::move(h)));
+    for (size_t i = 0; i < directions.size(); ++i)
+        nearer(out[i], [&](const QuerySource& s) { return s.raycast(origin, directions[i], maxDistance, filter.mask); });
     return out;
 }
 
 std::optional<RaycastHit> PhysicsSystem::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                                     float maxDistance, const QueryFilter& filter) {
-    return toHit(physics_.sphereCast(origin, radius, direction, maxDistance, filter));
+    std::optional<RaycastHit> hit = toHit(physics_.sphereCast(origin, radius, direction, maxDistance, filter));
+    nearer(hit, [&](const QuerySource& s) { return s.sphereCast(origin, radius, direction, maxDistance, filter.mask); });
+    return hit;
 }
 
 std::optional<RaycastHit> PhysicsSystem::boxCast(const glm::vec3& center, const glm::vec3& halfExtents,

@@ -16,11 +16,23 @@ class RigidBody;
 
 // A cast's nearest hit, as components.
 struct RaycastHit {
-    Collider* collider = nullptr;
-    RigidBody* body = nullptr;  // null for a static collider
+    SceneObject* object = nullptr;  // what was hit
+    Collider* collider = nullptr;   // null for a hit from a query source
+    RigidBody* body = nullptr;      // null for a static collider
     float distance = 0.0f;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
+};
+
+// Shapes kept outside the physics world that casts see as well (many small agents simulated
+// elsewhere). Each answer is the source's own nearest hit on layers in `mask`.
+class QuerySource {
+public:
+    virtual ~QuerySource() = default;
+    virtual std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                              uint32_t mask) const = 0;
+    virtual std::optional<RaycastHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                                 float maxDistance, uint32_t mask) const = 0;
 };
 
 class PhysicsSystem : public WorldSystem {
@@ -50,6 +62,11 @@ public:
 
     Collider* colliderOf(ColliderId id) const;
 
+    // Rays and sphere casts also see the source's shapes (the nearer hit wins) until it is
+    // taken out again; the source outlives its registration.
+    void addQuerySource(const QuerySource* source);
+    void removeQuerySource(const QuerySource* source);
+
     void fixedStep(World& world, float dt) override;
 
 private:
@@ -71,6 +88,8 @@ private:
     void deliver(const TriggerEvent& event);
     static void dropRebuildPairs(std::vector<TriggerEvent>& events);
     std::optional<RaycastHit> toHit(const std::optional<PhysicsHit>& hit) const;
+    template <class F>
+    void nearer(std::optional<RaycastHit>& hit, F&& ask) const;
 
     // Components in the order they were added. Taking one out leaves a hole, closed up once
     // holes make half the list: the fallen of a battle cost no scan of the whole list each.
@@ -92,6 +111,7 @@ private:
     Roster<Collider> colliders_;
     std::unordered_map<uint64_t, Ref<Collider>> byUserId_;
     uint64_t nextUserId_ = 1;
+    std::vector<const QuerySource*> sources_;
 };
 
 } // namespace engine

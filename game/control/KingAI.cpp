@@ -369,7 +369,7 @@ glm::vec3 KingAI::ReactToDanger() {
         const glm::vec3 u{std::cos(a), 0.0f, std::sin(a)};
         const auto hit = physics.raycast(from, u, 5.0f, filter);
         if (!hit) continue;
-        const Unit* other = hit->collider->object().getComponent<Unit>();
+        const Unit* other = hit->object->getComponent<Unit>();
         if (!other || other == king || other->isABuilding() || other->kingdom.get() == king->kingdom.get()) continue;
         // A unit hunting this king counts double.
         const float weight = other->target.get() == king ? 2.0f : 1.0f;

@@ -211,14 +211,14 @@ void King::DetectPresence() {
     const auto foes = physics.raycastFan(at + glm::vec3(0.0f, 0.1f, 0.0f), ring, 4.0f, enemies);
     for (int i = 0; i < kRays; ++i) {
         if (const auto& hit = mendable[static_cast<size_t>(i)]) {
-            Unit* u = hit->collider->object().getComponent<Unit>();
+            Unit* u = hit->object->getComponent<Unit>();
             if (u && isAlly(*u) && u->isABuilding() && u->health() < u->maxHealth) {
                 if (auto* mend = dynamic_cast<Repairable*>(u)) mend->Repair(1.0f / (hit->distance + 3.0f));
                 rate += 0.5f;
             }
         }
         if (const auto& hit = foes[static_cast<size_t>(i)]) {
-            Unit* u = hit->collider->object().getComponent<Unit>();
+            Unit* u = hit->object->getComponent<Unit>();
             if (u && !isAlly(*u)) {
                 const float w = 1.0f / (hit->distance * hit->distance + 1.0f);
                 if (w > best) {

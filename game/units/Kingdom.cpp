@@ -43,6 +43,12 @@ void Kingdom::onCreate() {
     if (isActiveAndEnabled()) Setup(this);
 }
 
+uint32_t Kingdom::CrowdTeam() {
+    static uint32_t last = 0;
+    if (!team_.number) team_.number = ++last;
+    return team_.number;
+}
+
 void Kingdom::Setup(Kingdom* k) {
     Unit::Setup(k);
     setEnabled(true);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // One side of the battle: its colours, king, capital, territory, units and upgrades.
 #include <string>
 
@@ -32,12 +33,23 @@ public:
     std::string Name() const;
     std::string Symbol() const;
     bool isStatic() const { return !king; }
+    // Its soldiers' team in the crowd: a number of its own, never shared by a copy.
+    uint32_t CrowdTeam();
 
     void Setup(Kingdom* k) override;
     void Destroy() override;
 
 protected:
     void onCreate() override;
+
+private:
+    struct Team {
+        uint32_t number = 0;
+        Team() = default;
+        Team(const Team&) {}
+        Team& operator=(const Team&) { return *this; }
+    };
+    Team team_;
 };
 
 } // namespace game

@@ -6,7 +6,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Transform.h"
@@ -72,6 +71,7 @@ void Soldier::Setup(Kingdom* k) {
             if (r) r->setMaterial(k->Color());
     target = k && k->king ? static_cast<Unit*>(k->king.get()) : nullptr;
     if (k && k->units) k->units->Register(this);
+    if (engine::CrowdAgent* b = body.get()) b->setTeam(k ? k->CrowdTeam() : 0);
     object().setName((k ? k->Name() : std::string()) + "." + Upgrades::TypeName(type));
     if (Leveler* l = GetLeveler()) l->Adjust();
     Spawn();
@@ -114,10 +114,7 @@ void Soldier::Destroy() {
     dying_ = true;
     if (kingdom && kingdom->units) kingdom->units->Release(this);
     setEnabled(false);
-    if (engine::RigidBody* b = body.get()) {
-        b->setDetectCollisions(false);
-        b->setKinematic(true);
-    }
+    if (engine::CrowdAgent* b = body.get()) b->setEnabled(false);  // leaves the crowd
     if (engine::NavAgent* a = agent.get()) world().destroy(a);
     agent = nullptr;
     Channel::Broadcast("Soldier.Die", this);
@@ -202,9 +199,8 @@ Soldier::Candidate Soldier::DetectPresence() {
     const int n = RayCount(lookupRadius);
     if (n <= 0) return {nullptr, 0.0f};
     auto& physics = engine::PhysicsSystem::of(world());
-    engine::BodyId self{};
-    if (body) self = body->id();
-    const engine::QueryFilter filter(physics.layerMask({"Unit", "King"}), true, self);
+    // The ring starts inside the soldier's own body, which casts never report.
+    const engine::QueryFilter filter(physics.layerMask({"Unit", "King"}), true);
     const glm::vec3 origin = position() + glm::vec3(0.0f, 0.1f, 0.0f);
     Kingdom* neutral = Kingdoms::Neutral();
 
@@ -213,7 +209,7 @@ Soldier::Candidate Soldier::DetectPresence() {
     Unit* pick = nullptr;
     for (const auto& hit : physics.raycastFan(origin, ring, lookupRadius, filter)) {
         if (!hit) continue;
-        Unit* u = hit->collider->object().getComponent<Unit>();
+        Unit* u = hit->object->getComponent<Unit>();
         if (!u) continue;
         const float d = hit->distance;
         float w = 1.0f / (d * d + 1.0f);
@@ -245,7 +241,7 @@ void Soldier::onFixedUpdate() { Steer(); }
 
 void Soldier::Steer() {
     engine::NavAgent* a = agent.get();
-    engine::RigidBody* b = body.get();
+    engine::CrowdAgent* b = body.get();
     if (!a || !b) return;
     a->setVelocity(glm::vec3(0.0f));
     const glm::vec3 at = position();
@@ -260,9 +256,9 @@ void Soldier::Steer() {
         const float e = glm::dot(v, kingdom->king->position() - at) * 0.25f;
         f = e < -0.2f ? 0.8f : std::min(e, 0.2f) + 1.0f;
     }
+    // The crowd moves on the plane: its bodies have no vertical velocity.
     const glm::vec3 current = b->velocity();
-    const glm::vec3 blended = Vector3Extensions::Slerp(XZ(current), v * f, 0.1f);
-    b->setVelocity(blended + glm::vec3(0.0f, current.y, 0.0f));
+    b->setVelocity(Vector3Extensions::Slerp(XZ(current), v * f, 0.1f));
     const glm::vec3 flat = XZ(b->velocity());
     const float s = glm::dot(flat, flat);
     if (s > 0.0f) {
@@ -272,14 +268,11 @@ void Soldier::Steer() {
     if (animator) animator->setFloat("speed", s / 10.0f);
 }
 
-void Soldier::onTriggerEnter(engine::Collider& other) {
+void Soldier::onReachEnter(engine::SceneObject& other) {
     if (!enabled()) return;
-    const int layer = other.object().layer();
     auto& physics = engine::PhysicsSystem::of(world());
-    if (!(physics.layerMask({"Unit", "King"}) & (1u << layer))) return;
-    engine::RigidBody* otherBody = other.attachedBody();
-    if (!otherBody) return;
-    Unit* enemy = otherBody->object().getComponent<Unit>();
+    if (!(physics.layerMask({"Unit", "King"}) & (1u << other.layer()))) return;
+    Unit* enemy = other.getComponent<Unit>();
     if (!enemy || !enemy->enabled() || !isEnemy(*enemy)) return;
     Engage(*enemy);
 }
@@ -289,16 +282,16 @@ float Soldier::Engage(Unit& enemy) {
     const float c = (initialized ? 1.0f : 2.0f) * glm::dot(dir, transform().forward());
     if (c <= 0.0f) return 0.0f;
     if (animator) animator->setTrigger("Stab");
-    if (body) body->setKinematic(true);
+    if (body) body->setPinned(true);
     engine::Ref<Unit> victim = &enemy;
     const float damage = c * power;
     after(0.1f, [this, victim, damage] {
-        if (body) body->setKinematic(false);
+        if (body) body->setPinned(false);
         if (sword) sword->emitting = true;
         if (Unit* u = victim.get()) u->GetHit(damage, this);
     });
     after(0.3f, [this] {
-        if (body) body->setKinematic(false);
+        if (body) body->setPinned(false);
         if (sword) sword->emitting = false;
     });
     return damage;
@@ -310,9 +303,9 @@ void Soldier::TakeDamage() {
 }
 
 void Soldier::Pin(float seconds) {
-    if (body) body->setKinematic(true);
+    if (body) body->setPinned(true);
     after(seconds, [this] {
-        if (body) body->setKinematic(false);
+        if (body) body->setPinned(false);
     });
 }
 

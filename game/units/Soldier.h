@@ -1,15 +1,15 @@
 #pragma once
 // The army. A soldier pops in on new land, then about once a second picks a target from a
-// short list of candidates; its navigation agent plans the way and its body walks it. Combat
-// is contact: an enemy body touching its trigger volume while it faces the enemy gets stabbed
-// for damage in proportion to how squarely it is faced.
+// short list of candidates; its navigation agent plans the way and its body, one of the
+// world's crowd, walks it. Combat is contact: an enemy entering its reach while it faces the
+// enemy gets stabbed for damage in proportion to how squarely it is faced.
 #include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "engine/crowd/CrowdAgent.h"
 #include "engine/navigation/NavAgent.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -18,15 +18,11 @@
 #include "game/core/TimedBool.h"
 #include "game/units/LeveledUnit.h"
 
-namespace engine {
-class Collider;
-}
-
 namespace game {
 
 class King;
 
-class Soldier : public LeveledUnit {
+class Soldier : public LeveledUnit, public engine::CrowdReachListener {
     ENGINE_COMPONENT(Soldier)
 public:
     Soldier() { type = Type::Soldier; }
@@ -38,7 +34,7 @@ public:
     float size = 1.0f;             // full uniform scale
     engine::Ref<engine::NavAgent> agent;
     engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::RigidBody> body;
+    engine::Ref<engine::CrowdAgent> body;
     engine::Ref<engine::SceneObject> lootTemplate;  // dropped on death, as a rule a coin
     engine::Ref<engine::TrailRenderer> sword;       // emits only during a stab
     glm::vec3 targetPos{0.0f};  // the last target handed to the agent
@@ -68,7 +64,7 @@ public:
 protected:
     void onUpdate() override;
     void onFixedUpdate() override;
-    void onTriggerEnter(engine::Collider& other) override;
+    void onReachEnter(engine::SceneObject& other) override;
 
 private:
     void Spawn();

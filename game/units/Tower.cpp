@@ -165,7 +165,7 @@ void Tower::Scan() {
     static const std::vector<glm::vec3> ring = Vector3Extensions::Ring(kRingRays, kRingStep);
     for (const auto& hit : physics.raycastFan(origin, ring, range, filter)) {
         if (!hit) continue;
-        Unit* u = hit->collider->object().getComponent<Unit>();
+        Unit* u = hit->object->getComponent<Unit>();
         if (!u || !isEnemy(*u) || u->isABuilding()) continue;
         const float w = 1.0f / (hit->distance * hit->distance + 1.0f);
         if (w > best) {

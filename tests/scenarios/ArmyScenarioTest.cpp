@@ -2,6 +2,7 @@
 // armies that meet fight until one is gone, and the profile counts it all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -145,6 +146,56 @@ TEST_F(ArmyScenario, SoldiersPlanTheirWayOnTheIslandsSurface) {
         }
     ASSERT_GT(all, 8);
     EXPECT_GE(planned, all * 3 / 4);
+}
+
+} // namespace
+
+namespace {
+
+// Two crowds that meet on the third level's island (a hill, and the sea all round): every few
+// frames each live soldier stands on the navigation surface, and no two overlap by more
+// than a sliver.
+TEST_F(ArmyScenario, ABattleKeepsSoldiersApartAndOnLand) {
+    ASSERT_TRUE(run.boot(3));
+    Kingdom* red = rival();
+    ASSERT_TRUE(red);
+    auto& spawnBlue = *run.me->territory->spawner;
+    auto& spawnRed = *red->territory->spawner;
+    // Both bands reach past the shore: the soldiers placed on the sea must be put on land.
+    spawnBlue.Spawn(spawnBlue.GenerateSpawnPositions(
+        PolygonHelper::ToPolygon(std::vector<glm::vec3>{{-20, 0, -3}, {0, 0, -3}, {0, 0, 0}, {-20, 0, 0}}), 0, 1));
+    spawnRed.Spawn(spawnRed.GenerateSpawnPositions(
+        PolygonHelper::ToPolygon(std::vector<glm::vec3>{{0, 0, 1}, {20, 0, 1}, {20, 0, 4}, {0, 0, 4}}), 0, 1));
+    auto& nav = engine::NavigationSystem::of(run.world());
+    ASSERT_TRUE(run.run(1.0f));
+    int atSea = 0;
+    for (const auto& [k, at] : tally.arrivals) {
+        glm::vec3 ground;
+        atSea += nav.closestPoint(at, ground, {0.05f, 0.5f, 0.05f}) ? 0 : 1;
+    }
+    EXPECT_GT(atSea, 5) << "of " << tally.arrivals.size() << " arrivals";
+    int checked = 0;
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(run.run(0.25f));
+        std::vector<const Soldier*> live;
+        for (Kingdom* k : {run.me, red})
+            for (const auto& u : *k->units)
+                if (auto* s = dynamic_cast<const Soldier*>(u.get()); s && !s->dying() && s->initialized)
+                    live.push_back(s);
+        for (size_t i = 0; i < live.size(); ++i) {
+            const glm::vec3 p = live[i]->position();
+            glm::vec3 ground;
+            ASSERT_TRUE(nav.closestPoint(p, ground, {0.05f, 0.5f, 0.05f})) << p.x << ", " << p.z;
+            const float r = live[i]->body->radius * live[i]->transform().lossyScale().x;
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                const glm::vec3 d = live[j]->position() - p;
+                const float rr = r + live[j]->body->radius * live[j]->transform().lossyScale().x;
+                EXPECT_GT(std::sqrt(d.x * d.x + d.z * d.z), rr * 0.8f) << "soldiers overlap at " << p.x << ", " << p.z;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 400);
 }
 
 } // namespace

@@ -275,7 +275,8 @@ TEST(CrowdWorld, SurfaceBoundsTheMoveAndSetsHeightAndVelocity) {
     HalfPlane land;
     w.step(0.1f, &land);
     EXPECT_EQ(w.position(a), glm::vec3(0.0f, 1.0f, 0.1f));
-    EXPECT_EQ(w.velocity(a), glm::vec2(0.0f, 1.0f));  // the part into the edge is gone
+    // The part into the edge is gone, and the edge held as much of the rest.
+    EXPECT_EQ(w.velocity(a), glm::vec2(0.0f, 0.0f));
 }
 
 } // namespace

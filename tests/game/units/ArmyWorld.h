@@ -5,12 +5,13 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/crowd/CrowdAgent.h"
+#include "engine/crowd/CrowdObstacle.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/render/Animator.h"
 #include "game/units/Soldier.h"
 #include "UnitWorld.h"
@@ -34,20 +35,19 @@ inline void armyLayers(engine::World& world) {
     ground->transform().setPosition({0, -0.5f, 0});
 }
 
-// A soldier as the template builds it: body, capsule, agent, animator and a reach volume in
-// front. Not set up: tests call Setup when they want the arrival.
+// A soldier as the template builds it: a crowd body with its reach in front, agent and
+// animator. Not set up: tests call Setup when they want the arrival.
 inline game::Soldier* makeSoldier(engine::World& world, const std::string& name, glm::vec3 at,
                                   glm::vec3 facing = {0, 0, 1}) {
     engine::SceneObject* o = world.createObject(name);
     o->setLayer(kUnitLayer);
     o->transform().setPosition(at);
     o->transform().setRotation(engine::lookRotation(facing));
-    auto* body = o->addComponent<engine::RigidBody>();
-    body->freezeRotationX = body->freezeRotationY = body->freezeRotationZ = true;
-    auto* capsule = o->addComponent<engine::CapsuleCollider>();
-    capsule->radius = 0.18f;
-    capsule->height = 0.7f;
-    capsule->center = {0, 0.35f, 0};
+    auto* body = o->addComponent<engine::CrowdAgent>();
+    body->radius = 0.18f;
+    body->height = 0.7f;
+    body->reachOffset = 0.22f;
+    body->reachRadius = 0.2f;
     auto* agent = o->addComponent<engine::NavAgent>();
     agent->speed = 2.0f;
     auto* animator = o->addComponent<engine::Animator>();
@@ -55,16 +55,11 @@ inline game::Soldier* makeSoldier(engine::World& world, const std::string& name,
     s->body = body;
     s->agent = agent;
     s->animator = animator;
-    engine::SceneObject* reach = world.createObject("Reach", o);
-    reach->setLayer(kUnitTriggerLayer);
-    reach->transform().setLocalPosition({0, 0.35f, 0.22f});
-    auto* sphere = reach->addComponent<engine::SphereCollider>();
-    sphere->isTrigger = true;
-    sphere->radius = 0.2f;
     return s;
 }
 
-// A target that only takes hits: a kinematic capsule on the unit layer with a plain unit.
+// A target that only takes hits: a kinematic capsule on the unit layer with a plain unit, and
+// an obstacle to the crowd, as buildings and kings are.
 inline Probe* makeDummy(engine::World& world, const std::string& name, glm::vec3 at, game::Kingdom* k,
                         float health = 10.0f) {
     engine::SceneObject* o = world.createObject(name);
@@ -75,6 +70,9 @@ inline Probe* makeDummy(engine::World& world, const std::string& name, glm::vec3
     capsule->radius = 0.2f;
     capsule->height = 0.8f;
     capsule->center = {0, 0.4f, 0};
+    auto* block = o->addComponent<engine::CrowdObstacle>();
+    block->radius = 0.2f;
+    block->height = 0.8f;
     auto* p = o->addComponent<Probe>();
     p->kingdom = k;
     p->maxHealth = p->_health = health;

@@ -92,7 +92,7 @@ TEST_F(SoldierFight, AnArrivingSoldierCannotBeHurt) {
 
 TEST_F(SoldierFight, AnEnemyBodyTouchingTheReachVolumeGetsStabbedAlliesDoNot) {
     Soldier* s = soldier(true);
-    s->body->isKinematic = true;
+    s->body->setPinned(true);
     Probe* ally = makeDummy(w->world, "Ally", s->position() + glm::vec3(0, 0, 0.5f), red);
     run(0.3f);
     EXPECT_EQ(ally->health(), 10.0f);
@@ -106,7 +106,7 @@ TEST_F(SoldierFight, AnEnemyBodyTouchingTheReachVolumeGetsStabbedAlliesDoNot) {
 
 TEST_F(SoldierFight, ANeutralUnitWeighsATenthOfAnEnemyInTheSamePlace) {
     Soldier* s = soldier(true);
-    s->body->isKinematic = true;
+    s->body->setPinned(true);
     Probe* enemy = makeDummy(w->world, "Enemy", s->position() + glm::vec3(3, 0, 0), blue);
     w->frame();
     const auto [seenEnemy, enemyWeight] = s->DetectPresence();
@@ -122,7 +122,7 @@ TEST_F(SoldierFight, ANeutralUnitWeighsATenthOfAnEnemyInTheSamePlace) {
 
 TEST_F(SoldierFight, TheClosestEnemyKingCountsOnlyWithinTwentyFiveUnits) {
     Soldier* s = soldier(true);
-    s->body->isKinematic = true;
+    s->body->setPinned(true);
     engine::SceneObject* o = w->world.createObject("Blue King");
     auto* king = o->addComponent<game::King>();
     blue->king = king;
