@@ -1,5 +1,5 @@
-// The army's cost per frame: 250, 1,000 and 2,000 soldiers of four kingdoms fighting on the
-// third starter level (a 30 x 22 island with a hill), headless. One iteration is one whole
+// The army's cost per frame: 250, 1,000, 2,000 and 5,000 soldiers of four kingdoms fighting on
+// the third starter level (a 30 x 22 island with a hill), headless. One iteration is one whole
 // frame of the game: logic, physics steps, navigation. Fallen soldiers are replaced between
 // frames (outside the timing) so the count holds. Peak memory is the process's high-water
 // mark.
@@ -136,6 +136,6 @@ int timedFrames() {
     const int n = s ? std::atoi(s) : 0;
     return n > 0 ? n : 300;
 }
-BENCHMARK(BM_ArmyFrame)->Arg(250)->Arg(1000)->Arg(2000)->Iterations(timedFrames())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArmyFrame)->Arg(250)->Arg(1000)->Arg(2000)->Arg(5000)->Iterations(timedFrames())->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -167,7 +167,6 @@ private:
     void runStarts();
     void runDelayed();
     void collectDestroyed();
-    void deleteObject(SceneObject* object);
     void markDestroyed(SceneObject* object);
     SceneObject* cloneTree(const SceneObject& original, SceneObject* parent, CloneContext& ctx);
     void performSceneLoad(int index);
