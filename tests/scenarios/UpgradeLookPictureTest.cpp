@@ -139,7 +139,7 @@ TEST_F(UpgradeLooks, SoldiersOfLevelsOneFiveAndFifteenStandSideBySide) {
         EXPECT_EQ(s->GetLeveler()->level, levels[i]);
         s->setEnabled(false);
         if (s->agent) s->agent->setEnabled(false);
-        if (s->body) s->body->setKinematic(true);
+        if (s->body) s->body->setPinned(true);
         s->transform().setPosition(row + glm::vec3(float(i - 1) * 0.8f, 0, 0));
         s->transform().setRotation(glm::angleAxis(glm::radians(-55.0f), glm::vec3(0, 1, 0)));
     }
