@@ -1,8 +1,9 @@
 #pragma once
 // A circle the crowd's agents are pushed out of and never push: a building, or a body moved by
 // physics. On an object with a rigid body, the agents it presses into take away part of its
-// velocity toward them (`share` of each overlap, never turning it back), so a crowd slows it
-// and a wall of agents stops it. Agents' reach meets it like another agent.
+// velocity toward them (`share` of an overlap, never turning it back; a crowd as its hardest
+// single push), so agents slow it and push it aside where it stands. Agents' reach meets it
+// like another agent.
 #include <cstdint>
 
 #include "engine/runtime/Component.h"

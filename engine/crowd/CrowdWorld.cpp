@@ -16,6 +16,8 @@ bool teamsMeet(uint32_t a, uint32_t b) { return a == 0 || b == 0 || a != b; }
 
 // Pairs are searched this much wider than touching: separation moves agents while it works.
 constexpr float kPairSlack = 0.05f;
+// How far apart a reach and what it met may drift before the overlap ends.
+constexpr float kKeep = 0.02f;
 
 } // namespace
 
@@ -158,10 +160,17 @@ void CrowdWorld::step(float dt, const CrowdSurface* surface) {
             if (alive_[s] && !(flags_[s] & kPinned)) pos_[s] += vel_[s] * dt;
     gridStale_ = true;
     push_.assign(obstacles_.size(), glm::vec2(0.0f));
+    pushMost_.assign(obstacles_.size(), 0.0f);
     moved_.assign(pos_.begin(), pos_.end());
     byObstacle_.assign(n, glm::vec2(0.0f));
     giving_.assign(n, 0.0f);
     separate();
+    // A crowd pushes an obstacle no harder than its hardest single push: many agents in the
+    // way slow it as one does, and never pin it in place.
+    for (size_t o = 0; o < push_.size(); ++o) {
+        const float len = glm::length(push_[o]);
+        if (len > pushMost_[o] && len > 0.0f) push_[o] *= pushMost_[o] / len;
+    }
     // Contacts and the surface's edge take away the velocity that heads into them, as an
     // inelastic contact would, and hold: the sideways part loses as much again, so an agent
     // pressing on another slides round it slowly rather than spinning off. An obstacle that
@@ -246,7 +255,10 @@ void CrowdWorld::separate() {
                 pos_[i] += fix;
                 byObstacle_[i] += fix;
                 giving_[i] = std::max(giving_[i], ob.share);
-                if (it == 0) push_[o] -= fix * ob.share;
+                if (it == 0) {
+                    push_[o] -= fix * ob.share;
+                    pushMost_[o] = std::max(pushMost_[o], (r - len) * ob.share);
+                }
                 any = true;
             }
         }
@@ -262,18 +274,25 @@ void CrowdWorld::findEvents() {
         const size_t first = found_.size();
         const glm::vec2 c = pos_[i] + facing_[i] * reachOffset_[i];
         const float rr = reachRadius_[i];
-        forNear(c - glm::vec2(rr), c + glm::vec2(rr), [&](uint32_t j) {
+        // An overlap holds until the gap passes kKeep, as contacts persist in a physics engine:
+        // an agent grazing the edge does not leave and enter again every step.
+        auto meets = [&](float q, float r, const Overlap& o) {
+            if (q < r * r) return true;
+            if (q >= (r + kKeep) * (r + kKeep)) return false;
+            return std::binary_search(overlaps_.begin(), overlaps_.end(), o);
+        };
+        forNear(c - glm::vec2(rr + kKeep), c + glm::vec2(rr + kKeep), [&](uint32_t j) {
             if (j == i || !teamsMeet(team_[i], team_[j])) return;
             const glm::vec2 d = pos_[j] - c;
-            const float r = rr + radius_[j];
-            if (glm::dot(d, d) < r * r) found_.push_back({i, gen_[i], false, j, gen_[j], 0});
+            const Overlap o{i, gen_[i], false, j, gen_[j], 0};
+            if (meets(glm::dot(d, d), rr + radius_[j], o)) found_.push_back(o);
         });
-        for (size_t o = 0; o < obstacles_.size(); ++o) {
-            const CrowdObstacleDesc& ob = obstacles_[o];
+        for (size_t k = 0; k < obstacles_.size(); ++k) {
+            const CrowdObstacleDesc& ob = obstacles_[k];
             if (!teamsMeet(team_[i], ob.team)) continue;
             const glm::vec2 d = plan(ob.position) - c;
-            const float r = rr + ob.radius;
-            if (glm::dot(d, d) < r * r) found_.push_back({i, gen_[i], true, 0, 0, ob.user});
+            const Overlap o{i, gen_[i], true, 0, 0, ob.user};
+            if (meets(glm::dot(d, d), rr + ob.radius, o)) found_.push_back(o);
         }
         std::sort(found_.begin() + static_cast<long>(first), found_.end());
     }

@@ -104,7 +104,8 @@ public:
 
     void setObstacles(std::vector<CrowdObstacleDesc> obstacles);
     const std::vector<CrowdObstacleDesc>& obstacles() const { return obstacles_; }
-    // Per obstacle, the sum of the pushes agents gave it in the last step (world units, XZ).
+    // Per obstacle, the pushes agents gave it in the last step (world units, XZ): their sum,
+    // no longer than the largest one.
     const std::vector<glm::vec2>& obstaclePush() const { return push_; }
 
     // Moves agents by their velocity, separates them, bounds them by `surface` (may be null),
@@ -156,6 +157,7 @@ private:
 
     std::vector<CrowdObstacleDesc> obstacles_;
     std::vector<glm::vec2> push_;
+    std::vector<float> pushMost_;  // the largest single push on each, this step
 
     float cellSize_;
     mutable CrowdGrid grid_;

@@ -223,6 +223,7 @@ TEST(CrowdWorld, ReachEventsFollowOverlapsOfOtherTeams) {
         {{3, 0, 0}, {3, 0, 3}, {-3, 0, 0}, {}},
         {{0.65f, 0, 0}, {3, 0, 3}, {-3, 0, 0}, {{true, false, foe.index}}},  // 0.35 from the reach's centre
         {{0.6f, 0, 0}, {0.6f, 0, 0.01f}, {-3, 0, 0}, {}},                    // still in; allies never count
+        {{0.71f, 0, 0}, {3, 0, 3}, {-3, 0, 0}, {}},  // 0.01 past touching: an overlap holds a little longer
         {{3, 0, 0}, {3, 0, 3}, {0.7f, 0, 0}, {{false, false, foe.index}, {true, true, 77}}},
         {{3, 0, 0}, {3, 0, 3}, {-3, 0, 0}, {{false, true, 77}}},
     };
@@ -242,6 +243,12 @@ TEST(CrowdWorld, ReachEventsFollowOverlapsOfOtherTeams) {
         }
         EXPECT_EQ(got, s.events);
     }
+    // But a new one needs a real overlap.
+    w.setPosition(foe, {0.71f, 0, 0});
+    w.step(0.02f);
+    EXPECT_TRUE(w.events().empty());
+    w.setPosition(foe, {3, 0, 0});
+    w.step(0.02f);
     // A removed agent leaves no exit behind.
     w.setPosition(foe, {0.6f, 0, 0});
     w.step(0.02f);
