@@ -1,6 +1,6 @@
 #pragma once
 // Bullet finds the pairs of a proxy that leaves the broadphase by scanning every pair, twice
-// per object removed. A crowd keeps some ten thousand pairs and loses soldiers every frame, so
+// per object removed. With thousands of pairs and objects leaving every frame that adds up, so
 // this cache also keeps each proxy's partners. Pairs leave in the order Bullet's scan would
 // take them, so the pair list, and with it every later step, stays as Bullet would have it.
 // Internal to the physics world.

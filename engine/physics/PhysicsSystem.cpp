@@ -24,8 +24,8 @@ bool turned(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a
 
 glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 
-// A shape is rebuilt when its object's scale changed by more than a fifth (a unit growing in
-// or shrinking away): a rebuild re-pairs the collider, so it follows growth in a few steps
+// A shape is rebuilt when its object's scale changed by more than a fifth (an object growing
+// in or shrinking away): a rebuild re-pairs the collider, so it follows growth in a few steps
 // rather than every frame of a tween.
 bool rescaled(const glm::vec3& now, const glm::vec3& built) {
     for (int i = 0; i < 3; ++i) {
@@ -236,7 +236,7 @@ void PhysicsSystem::build(Collider* c) {
     placed(c);
 }
 
-// A unit growing in or shrinking away: the same collider at its new size, keeping its pairs.
+// An object growing in or shrinking away: the same collider at its new size, keeping its pairs.
 bool PhysicsSystem::resize(Collider* c) {
     if (!c->id_.valid() || kindOf(c) == kMesh) return false;
     RigidBody* rb = nullptr;
@@ -340,7 +340,7 @@ void PhysicsSystem::fixedStep(World&, float dt) {
 // same pair of components within one step cancel out.
 void PhysicsSystem::dropRebuildPairs(std::vector<TriggerEvent>& events) {
     // Exits waiting for their enter, by (trigger, other) the same way round, so trigger pairs
-    // that come twice cancel twice. A crowd makes hundreds of events a step: no pairwise scan.
+    // that come twice cancel twice. Hundreds of events a step need no pairwise scan.
     auto key = [](const TriggerEvent& e) { return std::make_pair(e.triggerUserId, e.otherUserId); };
     std::map<std::pair<uint64_t, uint64_t>, std::vector<size_t>> exits;
     for (size_t i = 0; i < events.size(); ++i)

@@ -103,7 +103,7 @@ private:
 
     static void attach(Collider* collider, RigidBody* body);
     // Box, sphere, capsule, mesh or other (see PhysicsSystem.cpp), found with casts only once:
-    // a crowd's colliders are looked at every step.
+    // colliders are looked at every step.
     static int kindOf(Collider* collider);
 
     PhysicsWorld physics_;

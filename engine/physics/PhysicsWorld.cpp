@@ -77,9 +77,6 @@ struct ColliderRec {
     // primitives on a body are part of the body's shape.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
-    bool inCrowd = false;     // in Impl::crowd instead of Bullet's world
-    uint32_t crowdIndex = 0;  // its place there
-    int crowdLayer = 0;       // its layer when it joined
     uint32_t touched = 0;  // the step before which it was placed or changed (see Impl::stepIndex)
 
     bool standalone() const { return object != nullptr; }
@@ -160,40 +157,11 @@ struct PhysicsWorld::Impl {
     } pairFilter;
 
     // Trigger pairs go through Bullet's narrow phase like contact pairs; the near callback
-    // needs to know the world they belong to. Crowd triggers are tested right after, on the
-    // same poses.
+    // needs to know the world they belong to.
     struct Dispatcher : btCollisionDispatcher {
         Impl* impl = nullptr;
         explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
-        void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                       btDispatcher* d) override {
-            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, d);
-            impl->crowdPass(info);
-        }
     };
-
-    // Spheres and capsules that are triggers on a body: a crowd's blades. In Bullet's
-    // broadphase each kept a leaf that moved every step and pairs with everything near; here
-    // each looks up what it meets once a step. Bullet never sees them, so queries look here too.
-    std::vector<uint32_t> crowd;
-    // What a crowd trigger meets that is not a sphere or capsule, with Bullet's algorithm for the
-    // pair, kept while they stay near as Bullet keeps its pairs.
-    struct CrowdPair {
-        btCollisionAlgorithm* algorithm = nullptr;
-        uint32_t pass = 0;
-    };
-    std::map<std::pair<uint32_t, const btCollisionObject*>, CrowdPair> crowdPairs;
-    uint32_t crowdPassIndex = 0;
-    std::array<uint32_t, 32> crowdPerLayer{};
-    // Crowd triggers' boxes sorted along x, for queries; rebuilt when one is asked for after
-    // anything moved.
-    struct CrowdEntry {
-        btVector3 lo, hi;
-        uint32_t slot;
-    };
-    std::vector<CrowdEntry> crowdSorted;
-    btScalar crowdWidest = 0;
-    bool crowdStale = true;
 
     CapsuleContactAlgorithm::CreateFunc<CapsuleTriangleAlgorithm> capsuleTriangle;
     CapsuleContactAlgorithm::CreateFunc<CapsuleBoxAlgorithm> capsuleBox, boxCapsule;
@@ -205,8 +173,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
     Impl() {
-        // A crowd of a thousand bodies with triggers keeps some ten thousand pairs: pools
-        // that hold them spare a heap allocation for every pair that forms.
+        // Pools for many pairs spare a heap allocation for every pair that forms.
         btDefaultCollisionConstructionInfo pools;
         pools.m_defaultMaxPersistentManifoldPoolSize = 8192;
         pools.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
@@ -237,8 +204,6 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
-        for (auto& [key, pair] : crowdPairs) freeAlgorithm(pair.algorithm);
-        crowdPairs.clear();
         for (auto& c : colliders)
             if (c.inWorld) world->removeCollisionObject(c.object.get());
         for (auto& b : bodies)
@@ -346,9 +311,8 @@ struct PhysicsWorld::Impl {
         return b->touched == stepIndex;
     }
 
-    // Spheres and capsules: a segment and a radius. Blades and bodies of soldiers are these, and
-    // a thousand of them make ten thousand trigger pairs a step: testing those here, with no
-    // collision algorithm or manifold per pair, is far cheaper than Bullet's general path.
+    // Spheres and capsules: a segment and a radius. Testing trigger pairs of these here, with
+    // no collision algorithm or manifold per pair, is far cheaper than Bullet's general path.
     struct Round {
         const ColliderRec* collider;
         btVector3 a, b;
@@ -476,192 +440,6 @@ struct PhysicsWorld::Impl {
         hi += reach;
     }
 
-    struct CrowdBox {
-        Round round;
-        btVector3 lo, hi;
-    };
-    std::vector<CrowdBox> crowdBoxes;  // scratch: the crowd triggers of a pass, sorted along x
-    // What Bullet holds near the crowd in a pass, with its box: most sorted along x, the wide
-    // few apart.
-    struct NearBox {
-        btVector3 lo, hi;
-        const btCollisionObject* obj;
-        uint32_t group;
-    };
-    std::vector<NearBox> crowdNarrow, crowdWide;
-    static constexpr btScalar kWideObject = 4;
-    // The narrow boxes in two sweeps along x, the small (soldiers) apart from the larger: a
-    // trigger looks back along x by the widest box of its sweep, and with a single sweep one
-    // box two units wide made every trigger look back past a hundred soldiers.
-    struct NearSweep {
-        struct Entry {
-            NearBox box;
-            uint32_t rank;  // its place in crowdNarrow, the order boxes are visited in
-        };
-        std::vector<Entry> entries;
-        btScalar widest = 0;
-        size_t first = 0;  // the first entry that may still reach the current trigger's box
-    };
-    NearSweep crowdSmall, crowdLarge;
-    std::vector<uint32_t> crowdPicked;  // scratch: the ranks of the boxes a trigger meets
-    static constexpr btScalar kSmallObject = 1;
-
-    // Crowd triggers against what is near them, on the poses of the narrow phase that just ran:
-    // spheres and capsules by the test of round pairs, anything else through Bullet's algorithm
-    // just as a trigger pair in Bullet's own cache would be.
-    void crowdPass(const btDispatcherInfo& di) {
-        ++crowdPassIndex;
-        std::vector<CrowdBox>& boxes = crowdBoxes;
-        boxes.clear();
-        const uint32_t crowdLayers = crowdLayerBits();
-        bool amongThemselves = false;
-        for (int l = 0; l < 32; ++l)
-            if ((crowdLayers >> l & 1u) && (layers.collisionMask(l) & crowdLayers)) amongThemselves = true;
-
-        const btVector3 slop(kTouchSlop, kTouchSlop, kTouchSlop);
-        btVector3 allLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), allHi = -allLo;
-        uint32_t meetsAny = 0;
-        for (uint32_t slot : crowd) {
-            ColliderRec& t = colliders[slot];
-            if (!bodyCollides(t)) continue;
-            const btCollisionObject* to = t.object.get();
-            Round rt;
-            rt.collider = &t;
-            if (!round(to->getCollisionShape(), to->getWorldTransform(), rt)) continue;
-            btVector3 lo, hi;
-            boxOf(rt, lo, hi);
-            boxes.push_back({rt, lo - slop, hi + slop});
-            allLo.setMin(lo - slop);
-            allHi.setMax(hi + slop);
-            meetsAny |= layers.collisionMask(t.layer);
-        }
-        std::sort(boxes.begin(), boxes.end(), [](const CrowdBox& x, const CrowdBox& y) { return x.lo.x() < y.lo.x(); });
-
-        // What Bullet holds near the crowd, in one search of its broadphase, then swept along x
-        // against the crowd's boxes: a search per trigger walked the tree a thousand times a
-        // step. The few wide objects are tested against every box.
-        struct Gather : btBroadphaseAabbCallback {
-            std::vector<NearBox>* narrow;
-            std::vector<NearBox>* wide;
-            uint32_t meets;
-            bool process(const btBroadphaseProxy* p) override {
-                if (!(uint32_t(p->m_collisionFilterGroup) & meets)) return true;
-                // The box of the tree's leaf, a little larger than the object's: what a search
-                // of the tree per trigger met, and so what Bullet's own trigger pairs meet.
-                const btDbvtVolume& leaf = static_cast<const btDbvtProxy*>(p)->leaf->volume;
-                const NearBox n{leaf.Mins(), leaf.Maxs(), static_cast<const btCollisionObject*>(p->m_clientObject),
-                                uint32_t(p->m_collisionFilterGroup)};
-                (n.hi.x() - n.lo.x() > kWideObject ? wide : narrow)->push_back(n);
-                return true;
-            }
-        } gather;
-        crowdNarrow.clear();
-        crowdWide.clear();
-        gather.narrow = &crowdNarrow;
-        gather.wide = &crowdWide;
-        gather.meets = meetsAny;
-        if (!boxes.empty() && meetsAny) broadphase->aabbTest(allLo, allHi, gather);
-        std::sort(crowdNarrow.begin(), crowdNarrow.end(), [](const NearBox& x, const NearBox& y) { return x.lo.x() < y.lo.x(); });
-        for (NearSweep* sweep : {&crowdSmall, &crowdLarge}) {
-            sweep->entries.clear();
-            sweep->widest = 0;
-            sweep->first = 0;
-        }
-        for (uint32_t r = 0; r < crowdNarrow.size(); ++r) {
-            const NearBox& n = crowdNarrow[r];
-            const btScalar w = n.hi.x() - n.lo.x();
-            NearSweep& sweep = w > kSmallObject ? crowdLarge : crowdSmall;
-            sweep.entries.push_back({n, r});
-            sweep.widest = std::max(sweep.widest, w);
-        }
-
-        for (const CrowdBox& box : boxes) {
-            ColliderRec& t = *const_cast<ColliderRec*>(box.round.collider);
-            const uint32_t meets = layers.collisionMask(t.layer);
-            auto touches = [&](const NearBox& n) { return (n.group & meets) && TestAabbAgainstAabb2(box.lo, box.hi, n.lo, n.hi); };
-            auto visit = [&](const NearBox& n) {
-                const ObjectInfo io = info(n.obj);
-                if (io.body == t.body || (io.layerBits & meets) == 0) return;
-                Round parts[kMaxRounds];
-                int count;
-                if (rounds(n.obj, parts, count)) {
-                    for (int i = 0; i < count; ++i) touchRounds(box.round, parts[i]);
-                } else {
-                    crowdGeneral(t, n.obj, di);
-                }
-            };
-            // Both sweeps' finds, visited in the order of one sweep over all of them. A handful
-            // at most: sorting them costs less than a merge, which takes a buffer from the heap.
-            crowdPicked.clear();
-            for (NearSweep* sweep : {&crowdSmall, &crowdLarge}) {
-                auto& e = sweep->entries;
-                while (sweep->first < e.size() && e[sweep->first].box.lo.x() < box.lo.x() - sweep->widest) ++sweep->first;
-                for (size_t j = sweep->first; j < e.size() && e[j].box.lo.x() <= box.hi.x(); ++j)
-                    if (touches(e[j].box)) crowdPicked.push_back(e[j].rank);
-            }
-            std::sort(crowdPicked.begin(), crowdPicked.end());
-            for (uint32_t r : crowdPicked) visit(crowdNarrow[r]);
-            for (const NearBox& n : crowdWide)
-                if (touches(n)) visit(n);
-        }
-
-        // Among themselves: each against those whose boxes start before its own ends.
-        if (amongThemselves)
-            for (size_t i = 0; i < boxes.size(); ++i)
-                for (size_t j = i + 1; j < boxes.size() && boxes[j].lo.x() <= boxes[i].hi.x(); ++j) {
-                    const CrowdBox& x = boxes[i];
-                    const CrowdBox& y = boxes[j];
-                    if (x.round.collider->body == y.round.collider->body) continue;
-                    if (TestAabbAgainstAabb2(x.lo, x.hi, y.lo, y.hi)) touchRounds(x.round, y.round);
-                }
-
-        forgetCrowdPairs([this](const auto&, const CrowdPair& p) { return p.pass != crowdPassIndex; });
-    }
-    uint32_t crowdLayerBits() const {
-        uint32_t bits = 0;
-        for (size_t l = 0; l < crowdPerLayer.size(); ++l)
-            if (crowdPerLayer[l]) bits |= 1u << l;
-        return bits;
-    }
-
-    // A crowd trigger and a shape of another kind: as near() runs a trigger pair.
-    void crowdGeneral(ColliderRec& t, const btCollisionObject* o, const btDispatcherInfo& di) {
-        CrowdPair& p = crowdPairs[{t.slot, o}];
-        p.pass = crowdPassIndex;
-        const btCollisionObject* to = t.object.get();
-        testTriggerPair(p.algorithm, to, o, di);
-    }
-
-    // Crowd triggers a query may meet inside a box, with their own boxes.
-    template <class Visit>
-    void crowdIn(const btVector3& lo, const btVector3& hi, const QueryFilter& f, Visit visit) {
-        if (!f.includeTriggers || (crowdLayerBits() & f.mask) == 0) return;
-        if (crowdStale) sortCrowd();
-        auto it = std::lower_bound(crowdSorted.begin(), crowdSorted.end(), lo.x() - crowdWidest,
-                                   [](const CrowdEntry& e, btScalar x) { return e.lo.x() < x; });
-        for (; it != crowdSorted.end() && it->lo.x() <= hi.x(); ++it) {
-            if (!TestAabbAgainstAabb2(it->lo, it->hi, lo, hi)) continue;
-            const ColliderRec& c = colliders[it->slot];
-            const btCollisionObject* o = c.object.get();
-            if ((f.mask >> c.layer & 1u) && queryMayHit(o, f)) visit(o, it->lo, it->hi);
-        }
-    }
-    void sortCrowd() {
-        crowdSorted.clear();
-        crowdWidest = 0;
-        for (uint32_t slot : crowd) {
-            const btCollisionObject* o = colliders[slot].object.get();
-            CrowdEntry e;
-            e.slot = slot;
-            o->getCollisionShape()->getAabb(o->getWorldTransform(), e.lo, e.hi);
-            crowdWidest = std::max(crowdWidest, e.hi.x() - e.lo.x());
-            crowdSorted.push_back(e);
-        }
-        std::sort(crowdSorted.begin(), crowdSorted.end(),
-                  [](const CrowdEntry& x, const CrowdEntry& y) { return x.lo.x() < y.lo.x(); });
-        crowdStale = false;
-    }
-
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         static_cast<Dispatcher&>(d).impl->near(pair, info);
     }
@@ -712,53 +490,16 @@ struct PhysicsWorld::Impl {
     static int proxyGroup(const ObjectInfo& i) { return int(i.layerBits); }
     static int proxyMask(const ObjectInfo& i) { return i.trigger ? 1 : 0; }
 
-    static bool crowdShaped(const ColliderRec& c) {
-        return c.trigger && c.body != kNone && (c.shape == ColliderShape::Sphere || c.shape == ColliderShape::Capsule);
-    }
     void addToWorld(ColliderRec& c) {
-        if (c.inWorld || c.inCrowd || !c.standalone() || !c.btShape || !c.enabled) return;
-        if (crowdShaped(c)) {
-            c.inCrowd = true;
-            c.crowdIndex = uint32_t(crowd.size());
-            c.crowdLayer = c.layer;
-            ++crowdPerLayer[size_t(c.layer)];
-            crowd.push_back(c.slot);
-            crowdStale = true;
-            return;
-        }
+        if (c.inWorld || !c.standalone() || !c.btShape || !c.enabled) return;
         const ObjectInfo i = info(c.object.get());
         world->addCollisionObject(c.object.get(), proxyGroup(i), proxyMask(i));
         c.inWorld = true;
     }
     void removeFromWorld(ColliderRec& c) {
-        if (c.inCrowd) {
-            forgetCrowdPairs([&c](const auto& key, const CrowdPair&) { return key.first == c.slot; });
-            const uint32_t last = crowd.back();
-            crowd[c.crowdIndex] = last;
-            colliders[last].crowdIndex = c.crowdIndex;
-            crowd.pop_back();
-            --crowdPerLayer[size_t(c.crowdLayer)];
-            c.inCrowd = false;
-            crowdStale = true;
-        }
         if (!c.inWorld) return;
-        leaving(c.object.get());
         world->removeCollisionObject(c.object.get());
         c.inWorld = false;
-    }
-    // An object leaves Bullet's world: crowd pairs with it go, as Bullet's own pairs do.
-    void leaving(const btCollisionObject* o) {
-        forgetCrowdPairs([o](const auto& key, const CrowdPair&) { return key.second == o; });
-    }
-    template <class Match> void forgetCrowdPairs(Match match) {
-        for (auto it = crowdPairs.begin(); it != crowdPairs.end();) {
-            if (match(it->first, it->second)) {
-                freeAlgorithm(it->second.algorithm);
-                it = crowdPairs.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
     void freeAlgorithm(btCollisionAlgorithm* a) {
         if (!a) return;
@@ -771,7 +512,6 @@ struct PhysicsWorld::Impl {
         addToWorld(c);
     }
     void refilter(BodyRec& b) {
-        leaving(b.rigid.get());
         world->removeRigidBody(b.rigid.get());
         addRigid(b);
         for (uint32_t s : b.colliders) refilter(colliders[s]);
@@ -855,7 +595,6 @@ struct PhysicsWorld::Impl {
             if (!c.standalone()) continue;
             c.object->setWorldTransform(pose * c.local);
             if (c.inWorld) world->updateSingleAabb(c.object.get());
-            if (c.inCrowd) crowdStale = true;
         }
     }
 
@@ -895,7 +634,6 @@ struct PhysicsWorld::Impl {
 
     // Rebuilds the shape of a body from its enabled solid colliders.
     void rebuildBodyShape(BodyRec& b) {
-        leaving(b.rigid.get());
         world->removeRigidBody(b.rigid.get());
         b.childSlots.clear();
         for (uint32_t s : b.colliders) {
@@ -1082,7 +820,7 @@ struct PhysicsWorld::Impl {
                                         obj->getWorldTransform(), cb);
     }
     // What a fan of rays may meet, gathered once for all its rays.
-    // Kept small, since a crowd's fan sorts a few hundred of them: the rounds are read into
+    // Kept small, since a fan may sort a few hundred of them: the rounds are read into
     // fanRounds only when a ray first reaches the box.
     struct FanCandidate {
         const btCollisionObject* obj;
@@ -1144,7 +882,6 @@ struct PhysicsWorld::Impl {
         broadphase->query(lo, hi, [&](const btBroadphaseProxy* p) {
             if (cb.needsCollision(const_cast<btBroadphaseProxy*>(p))) cast(static_cast<const btCollisionObject*>(p->m_clientObject));
         });
-        crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) { cast(o); });
         if (!cb.best) return std::nullopt;
         return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
     }
@@ -1267,7 +1004,6 @@ void PhysicsWorld::removeBody(BodyId id) {
         const ColliderRec& c = m.colliders[b->colliders.back()];
         removeCollider(c.id());
     }
-    m.leaving(b->rigid.get());
     m.world->removeRigidBody(b->rigid.get());
     b->rigid.reset();
     b->compound.reset();
@@ -1289,11 +1025,10 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     BodyRec* b = m.body(id);
     if (!b || b->type == BodyType::Static || b->kinematic == kinematic) return;
     btRigidBody& r = *b->rigid;
-    // Soldiers are pinned and let go many times a second: the body stays in the world with
-    // its pairs. Only a body Bullet has never moved must be added anew to be moved.
+    // Bodies pinned and let go often stay in the world with their pairs. Only a body Bullet
+    // has never moved must be added anew to be moved.
     const bool readd = !kinematic && !b->integrated;
     if (readd) {
-        m.leaving(&r);
         m.world->removeRigidBody(&r);
     }
     b->kinematic = kinematic;
@@ -1611,7 +1346,6 @@ bool PhysicsWorld::resizeCollider(ColliderId id, const ColliderDesc& d) {
         c->object->setCollisionShape(shape.get());
         c->object->setWorldTransform(m.worldPose(*c));
         if (c->inWorld) m.world->updateSingleAabb(c->object.get());
-        if (c->inCrowd) m.crowdStale = true;
     } else if (b) {
         if (c->enabled) {
             if (b->compound) {
@@ -1778,7 +1512,6 @@ void PhysicsWorld::setColliderPose(ColliderId id, const glm::vec3& p, const glm:
     if (c->standalone()) {
         c->object->setWorldTransform(m.worldPose(*c));
         if (c->inWorld) m.world->updateSingleAabb(c->object.get());
-        if (c->inCrowd) m.crowdStale = true;
     } else if (BodyRec* b = m.bodyOf(*c)) {
         m.rebuildBodyShape(*b);
     }
@@ -1795,9 +1528,9 @@ void PhysicsWorld::setColliderUserId(ColliderId id, uint64_t userId) {
 
 // ---- queries ---------------------------------------------------------------------------------
 
-// Tests one ray against one object the broadphase found near it (and queryMayHit let by). Spheres and capsules are met
-// here: a soldier's ring of rays crosses a crowd of them, and Bullet's general convex cast
-// costs some twenty times as much per body.
+// Tests one ray against one object the broadphase found near it (and queryMayHit let by).
+// Spheres and capsules are met here: Bullet's general convex cast costs some twenty times as
+// much per body.
 void PhysicsWorld::Impl::rayObject(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
     Round parts[kMaxRounds];
     int n = 0;
@@ -1808,8 +1541,8 @@ void PhysicsWorld::Impl::rayObject(const btCollisionObject* obj, const Ray& ray,
 }
 
 // Boxes, standing alone or all the parts of a body. Bullet's ray test against a box is a convex
-// cast that can report a hit some centimetres beside a corner (a king looking past the corner
-// of a castle met it); the slab test here is exact. False, and nothing tested, for other shapes.
+// cast that can report a hit some centimetres beside a corner (a ray passing the corner of a
+// box met it); the slab test here is exact. False, and nothing tested, for other shapes.
 bool PhysicsWorld::Impl::rayBoxes(const btCollisionObject* obj, const Ray& ray, RayCallback& cb) {
     const btCollisionShape* s = obj->getCollisionShape();
     if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -1908,7 +1641,6 @@ std::optional<PhysicsHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
     btVector3 lo = ray.from, hi = ray.from;
     lo.setMin(ray.to);
     hi.setMax(ray.to);
-    m.crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) { m.rayObject(o, ray, cb); });
     return m.rayHit(ray, cb, dir);
 }
 
@@ -1955,9 +1687,8 @@ std::vector<std::optional<PhysicsHit>> PhysicsWorld::raycastFan(const glm::vec3&
     m.broadphase->query(lo, hi, [&](const btBroadphaseProxy* p) {
         if (m.queryMayHit(p, filter)) gather.add(static_cast<const btCollisionObject*>(p->m_clientObject), p->m_aabbMin, p->m_aabbMax);
     });
-    m.crowdIn(lo, hi, filter, [&](const btCollisionObject* o, const btVector3& a, const btVector3& b) { gather.add(o, a, b); });
-    // Nearest first: a ray stops looking once the next box lies beyond its best hit, which in
-    // a crowd is a body or two away.
+    // Nearest first: a ray stops looking once the next box lies beyond its best hit, which
+    // among many bodies is a body or two away.
     std::sort(m.fanScratch.begin(), m.fanScratch.end(),
               [](const Impl::FanCandidate& x, const Impl::FanCandidate& y) { return x.nearest < y.nearest; });
 
@@ -2043,10 +1774,6 @@ std::vector<ColliderId> PhysicsWorld::overlapSphere(const glm::vec3& center, flo
     } cb(&m, filter, &probe, &found);
     m.flushMoved(false);
     m.world->contactTest(&probe, cb);
-    const btVector3 r(radius, radius, radius);
-    m.crowdIn(toBt(center) - r, toBt(center) + r, filter, [&](const btCollisionObject* o, const btVector3&, const btVector3&) {
-        m.world->contactPairTest(&probe, const_cast<btCollisionObject*>(o), cb);
-    });
     std::sort(found.begin(), found.end(), [](ColliderId a, ColliderId b) {
         return a.index != b.index ? a.index < b.index : a.generation < b.generation;
     });
