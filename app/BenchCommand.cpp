@@ -33,7 +33,7 @@ struct Settings {
     int runs = 20;          // seeds firstSeed.. per level
     int firstSeed = 1;
     int seconds = 600;      // game time a run may take
-    int level = 0;          // 0: every starter level
+    int level = 0;          // 0: every level
     int jobs = 0;           // 0: from the machine, at most 4
     std::filesystem::path assets;
     std::filesystem::path profile;  // empty: every run starts from a fresh profile

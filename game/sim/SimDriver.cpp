@@ -144,6 +144,7 @@ bool SimDriver::frame() {
         engine::InputState::global().beginFrame();
         runScript();
         if (options_.autoplay) autoplay();
+        seedPlay();
         world_->tick(frameStep);
         ++framesRun_;
         if (!world_->lastSceneError().empty()) {
@@ -164,6 +165,7 @@ void SimDriver::noteLevel() {
     level_ = current;
     if (options_.seed) engine::Random::global().setSeed(*options_.seed);
     startPressed_ = false;
+    playSeeded_ = false;
     if (!options_.autoplay) return;
     // On the king's own object: it lives and dies with the king.
     if (Me* me = Me::me(); me && me->kingdom && me->kingdom->king) {
@@ -175,6 +177,15 @@ void SimDriver::noteLevel() {
     } else {
         engine::Log::warning("[Autoplay] this level has no player's king to drive");
     }
+}
+
+void SimDriver::seedPlay() {
+    // The start of play reseeds the game from the clock, which a fixed frame step makes the
+    // same for every run: the run's seed takes over again so that seeds still differ.
+    const Level* level = Level::current();
+    if (playSeeded_ || !options_.seed || !level || !level->isPlaying()) return;
+    playSeeded_ = true;
+    engine::Random::global().setSeed(*options_.seed);
 }
 
 KingAI* SimDriver::autopilot() const { return dynamic_cast<KingAI*>(autopilot_.get()); }

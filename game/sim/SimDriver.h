@@ -104,6 +104,7 @@ private:
     void noteLevel();
     // Autoplay's part of a frame, before the world ticks.
     void autoplay();
+    void seedPlay();
 
     SimOptions options_;
     SimScript script_;
@@ -122,6 +123,7 @@ private:
     engine::Ref<Level> level_;
     engine::Ref<engine::Component> autopilot_;  // the KingAI on the player's king
     bool startPressed_ = false;
+    bool playSeeded_ = false;  // the run's seed was given again once play began
     StuckWatch watch_;
 
     int64_t framesRun_ = 0;

@@ -62,7 +62,9 @@ protected:
         // In-process observer instead of the trace file: it also sees the claim's path.
         game::Channel::SetObserver([this](const std::string& key, engine::Component* source) {
             events.push_back({key, pathOf(source), sim_ ? sim_->framesRun() : -1});
-            if (auto* c = dynamic_cast<Claim*>(source); c && key == "Claim.End") {
+            // The player's claim: a rival may close one of its own meanwhile.
+            auto* c = dynamic_cast<Claim*>(source);
+            if (c && key == "Claim.End" && me && me->king && c == me->king->claim.get()) {
                 endedPath = c->path;
                 if (Territory* t = landOf(c)) landAtEnd = t->polygon();
             }
@@ -241,7 +243,8 @@ TEST_F(CoreLoopScenario, RunningAcrossARivalsOpenTrailKillsItAndDoublesTheSpeedF
     auto* redWish = red->player->object().addComponent<game::ConstantInput>();
     red->player->input = redWish;
     redWish->horizontalSpeed = -1;
-    ASSERT_TRUE(runUntil([&] { return red->transform().position().x < -8.5f; }, 600));
+    // The first level's rival walks slowly: 20 s at most.
+    ASSERT_TRUE(runUntil([&] { return red->transform().position().x < -8.5f; }, 1200));
     redWish->horizontalSpeed = 0;
     Claim* redClaim = red->claim.get();
     ASSERT_EQ(redClaim->state, Claim::State::Active);

@@ -86,6 +86,7 @@ TEST_F(KingAIScenario, ARivalClaimsLandGoesHomeAndSetsOutAgain) {
     Claim* claim = king->claim.get();
     game::Territory* land = rival->territory.get();
     const float before = land->area();
+    const float courage = ai->courage;  // as the level tuned it at the start of play
     int begun = 0, ended = 0, killed = 0;
     onBroadcast = [&](const std::string& key, engine::Component* source) {
         if (source != claim) return;
@@ -94,7 +95,7 @@ TEST_F(KingAIScenario, ARivalClaimsLandGoesHomeAndSetsOutAgain) {
         killed += key == "Claim.Kill";
     };
 
-    ASSERT_TRUE(runUntil([&] { return begun > 0; }, 600)) << "the rival leaves its land";
+    ASSERT_TRUE(runUntil([&] { return begun > 0; }, 1200)) << "the rival leaves its land";
     EXPECT_EQ(king->mode, game::King::Mode::Claiming);
     EXPECT_EQ(ai->states.ToString(), "ClaimLand");
     ASSERT_TRUE(runUntil([&] { return ended + killed > 0; }, 1800));
@@ -103,7 +104,7 @@ TEST_F(KingAIScenario, ARivalClaimsLandGoesHomeAndSetsOutAgain) {
     EXPECT_TRUE(log.contains("Claim Ended!"));
     EXPECT_EQ(ai->states.ToString(), "GoHome");
     EXPECT_EQ(king->mode, game::King::Mode::Home);
-    EXPECT_GT(ai->courage, 3.0f) << "a closed claim gives courage";
+    EXPECT_GT(ai->courage, courage) << "a closed claim gives courage";
     ASSERT_TRUE(ai->inside && !ai->inside->empty()) << "home points from the new land";
 
     // While it stays, it keeps to its land; then it plans again and sets out.

@@ -15,6 +15,9 @@
 #include "engine/render/PngWriter.h"
 #include "engine/runtime/World.h"
 #include "game/geometry/Claim.h"
+#include "game/level/PropPlacer.h"
+#include "game/ui/HealthBar.h"
+#include "game/units/Booster.h"
 #include "game/progression/Me.h"
 #include "game/units/King.h"
 #include "game/units/KingdomConfig.h"
@@ -126,6 +129,12 @@ TEST_F(ClaimPicture, AnOpenClaimShowsTheTrailAndEveryKingInItsColour) {
         engine::World& world = sim.world();
         const engine::Camera* camera = engine::Camera::main(world);
         ASSERT_NE(camera, nullptr);
+        // Props would hide bits of the trail and the kings behind them; a booster a king holds
+        // and its health bar (wide over a first level's king, who has five times the health)
+        // are no king.
+        for (game::PropPlacer* props : world.findComponents<game::PropPlacer>()) props->object().setActive(false);
+        for (game::HealthBar* bar : world.findComponents<game::HealthBar>()) bar->object().setActive(false);
+        for (game::Booster* booster : world.findComponents<game::Booster>()) booster->object().setActive(false);
         const std::vector<uint8_t> picture = draw(world);
         if (const char* dir = std::getenv("CROWNLAND_PICTURES"))
             engine::writePng((std::filesystem::path(dir) / ("claim " + std::to_string(level) + ".png")).string(), W, H,

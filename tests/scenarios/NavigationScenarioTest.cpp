@@ -60,6 +60,10 @@ TEST_P(NavigationScenario, TheIslandIsWalkableAndTheSeaIsNot) {
     EXPECT_FALSE(nav.closestPoint({0, 0, -80}, at));
     for (const glm::vec3& p : kings) EXPECT_TRUE(nav.closestPoint(p, at, {1, 2, 1})) << p.x << " " << p.z;
 
+    // The walk is on the land's surface, as the soldiers' is: with every layer the island's
+    // props stand in the way too, and one may stand where a king does.
+    surface->layerMask = engine::PhysicsSystem::of(world).layerMask({"Area"});
+    ASSERT_TRUE(surface->build());
     auto* agent = world.createObject("Walker")->addComponent<engine::NavAgent>();
     agent->transform().setPosition(kings[0]);
     agent->setDestination(kings[1]);
