@@ -9,6 +9,46 @@ namespace engine {
 
 namespace {
 btCollisionObject* objectOf(const btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
+
+// The broadphase's stage lists, doubly linked through the proxies' links.
+void listAppend(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) list->links[0] = item;
+    list = item;
+}
+void listRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0]) item->links[0]->links[1] = item->links[1];
+    else list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+// Re-inserts `passes` leaves, each found by the tree's walking path, which turns a bit every
+// pass. Bullet's own refresh also swaps nodes by their addresses on the way down.
+void refresh(btDbvt& tree, int passes) {
+    if (!tree.m_root) return;
+    for (; passes > 0; --passes) {
+        btDbvtNode* node = tree.m_root;
+        unsigned bit = 0;
+        while (node->isinternal()) {
+            node = node->childs[(tree.m_opath >> bit) & 1];
+            bit = (bit + 1) & (sizeof(unsigned) * 8 - 1);
+        }
+        tree.update(node);
+        ++tree.m_opath;
+    }
+}
+
+// New pairs of two leaves' proxies, as Bullet's step collects them.
+struct PairCollector : btDbvt::ICollide {
+    explicit PairCollector(btDbvtBroadphase& b) : broadphase(b) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        if (a == b) return;
+        broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+        ++broadphase.m_newpairs;
+    }
+    btDbvtBroadphase& broadphase;
+};
 }  // namespace
 
 int BroadphaseGrid::index(const btBroadphaseProxy* proxy) const {
@@ -113,6 +153,61 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& lo, const btVect
 void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     grid.gone(proxy);
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    refresh(m_sets[DYNAMIC_SET], 1 + (m_sets[DYNAMIC_SET].m_leaves * m_dupdates) / 100);
+    if (m_fixedleft) {
+        const int count = 1 + (m_sets[FIXED_SET].m_leaves * m_fupdates) / 100;
+        refresh(m_sets[FIXED_SET], count);
+        m_fixedleft = std::max(0, m_fixedleft - count);
+    }
+    // Proxies that kept still for a round of stages move to the fixed tree.
+    m_stageCurrent = (m_stageCurrent + 1) % STAGECOUNT;
+    if (btDbvtProxy* current = m_stageRoots[m_stageCurrent]) {
+        do {
+            btDbvtProxy* next = current->links[1];
+            listRemove(current, m_stageRoots[current->stage]);
+            listAppend(current, m_stageRoots[STAGECOUNT]);
+            m_sets[DYNAMIC_SET].remove(current->leaf);
+            const btDbvtVolume box = btDbvtVolume::FromMM(current->m_aabbMin, current->m_aabbMax);
+            current->leaf = m_sets[FIXED_SET].insert(box, current);
+            current->stage = STAGECOUNT;
+            current = next;
+        } while (current);
+        m_fixedleft = m_sets[FIXED_SET].m_leaves;
+        m_needcleanup = true;
+    }
+    if (m_deferedcollide) {
+        PairCollector collector(*this);
+        m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, m_sets[FIXED_SET].m_root, collector);
+        m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, m_sets[DYNAMIC_SET].m_root, collector);
+    }
+    // A share of the pairs is checked every step; those whose boxes parted go.
+    if (m_needcleanup) {
+        btBroadphasePairArray& pairs = m_paircache->getOverlappingPairArray();
+        if (pairs.size() > 0) {
+            int n = std::min(pairs.size(), std::max(m_newpairs, (pairs.size() * m_cupdates) / 100));
+            for (int i = 0; i < n; ++i) {
+                btBroadphasePair& p = pairs[(m_cid + i) % pairs.size()];
+                auto* a = static_cast<btDbvtProxy*>(p.m_pProxy0);
+                auto* b = static_cast<btDbvtProxy*>(p.m_pProxy1);
+                if (!Intersect(a->leaf->volume, b->leaf->volume)) {
+                    m_paircache->removeOverlappingPair(a, b, dispatcher);
+                    --n;
+                    --i;
+                }
+            }
+            m_cid = pairs.size() > 0 ? (m_cid + n) % pairs.size() : 0;
+        }
+    }
+    ++m_pid;
+    m_newpairs = 1;
+    m_needcleanup = false;
+    m_updates_ratio = m_updates_call > 0 ? m_updates_done / btScalar(m_updates_call) : 0;
+    m_updates_done /= 2;
+    m_updates_call /= 2;
+    performDeferredRemoval(dispatcher);
 }
 
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi,

@@ -80,6 +80,11 @@ private:
 };
 
 // The dynamic-tree broadphase, telling its grid of every change of a box.
+//
+// Its step is Bullet's own but for the trees' refresh: Bullet's rotates a node above its
+// parent when the parent lies higher in memory, so the trees' shape, and with it the order in
+// which pairs and query hits come, depended on where the allocator put the nodes. Here the
+// refresh re-inserts the same leaves without rotating, and one seed plays one game.
 class GridBroadphase : public btDbvtBroadphase {
 public:
     explicit GridBroadphase(btOverlappingPairCache* pairs) : btDbvtBroadphase(pairs) {}
@@ -87,6 +92,7 @@ public:
                                    int mask, btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
 
     template <class Visit> void query(const btVector3& lo, const btVector3& hi, Visit&& visit) {
         grid.query(*this, lo, hi, visit);
