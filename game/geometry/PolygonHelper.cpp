@@ -95,8 +95,9 @@ std::optional<Polygon> PolygonHelper::Offset(const Polygon& poly, double delta) 
         engine::Log::error(std::string("[PolygonHelper] ") + e.what());
         out.clear();
     }
-    if (out.empty()) return std::nullopt;
-    return std::move(out.front());
+    // The result may fall apart where the polygon narrows to less than twice the delta, and
+    // Clipper may list a small piece first: the largest piece is the land the caller means.
+    return Largest(out);
 }
 
 Polygon PolygonHelper::Simplify(const Polygon& poly) {

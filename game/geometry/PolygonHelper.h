@@ -49,8 +49,8 @@ public:
     // UnionP folded from the first polygon to the last; empty for an empty list.
     static Polygon Additive(const Polygons& polygons);
 
-    // Mitred joins, miter limit 2, arc tolerance 0.25; positive delta grows. Clipper's first
-    // result polygon, or none when the offset leaves nothing.
+    // Mitred joins, miter limit 2, arc tolerance 0.25; positive delta grows. The largest result
+    // polygon (an offset can fall apart at a narrow neck), or none when it leaves nothing.
     static std::optional<Polygon> Offset(const Polygon& poly, double delta);
     // Clipper's simplification (non-zero); the largest resulting polygon, empty if none.
     static Polygon Simplify(const Polygon& poly);

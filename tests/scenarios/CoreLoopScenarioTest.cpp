@@ -27,6 +27,7 @@
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
 #include "game/sim/SimDriver.h"
+#include "game/units/Castle.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
@@ -233,6 +234,44 @@ TEST_F(CoreLoopScenario, AWalkAcrossItsOwnFirstSegmentKillsTheClaimAndLeavesTheL
     EXPECT_EQ(land->polygon(), before);
     EXPECT_EQ(game::Me::me()->gold(), goldBefore);
     EXPECT_EQ(me->king->mode, game::King::Mode::Home) << "back on its land the king may claim again";
+}
+
+TEST_F(CoreLoopScenario, AShortLoopClosedBesideItsOwnWayOutKeepsTheKingdom) {
+    // The king steps out of its land's far edge, turns at once and comes back a hand's breadth
+    // from where it left: a loop with a neck a few thousandths wide, which once came out of the
+    // closing as the kingdom's whole land (a sliver of 0.06) and failed the level.
+    boot(1, R"({"steps": [{"start": true}]})");
+    ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }));
+    Territory* land = me->territory.get();
+    Claim* claim = me->king->claim.get();
+    const float areaBefore = land->area();
+    float cx = 0, top = -1e9f, lo = 1e9f, hi = -1e9f;
+    for (const glm::vec3& p : PolygonHelper::FromPolygon(land->polygon())) {
+        top = std::max(top, p.z);
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    cx = 0.5f * (lo + hi);
+    const float shape[][2] = {{0.008f, -0.079f}, {-0.028f, 0.417f}, {-0.102f, 0.703f}, {-0.198f, 0.983f},
+                              {-0.202f, 0.668f}, {-0.112f, 0.386f}, {-0.021f, 0.104f}};
+    std::vector<glm::vec3> path;
+    for (const auto& q : shape) path.push_back({cx + q[0], 0.0f, top + q[1]});
+    ASSERT_TRUE(PolygonHelper::IsInsideOf(path.front(), land->polygon()));
+    ASSERT_FALSE(PolygonHelper::IsInsideOf(path[3], land->polygon()));
+    events.clear();
+
+    claim->Begin(path.front());
+    for (const glm::vec3& p : path) claim->AddPoint(p);
+    ASSERT_EQ(claim->state, Claim::State::Active);
+    claim->End(*land);
+    ASSERT_TRUE(frames(2));
+
+    EXPECT_TRUE(me->enabled());
+    EXPECT_EQ(from("Kingdom.Destroy", pathOf(me)).size(), 0u);
+    EXPECT_TRUE(Level::current()->isPlaying());
+    EXPECT_GE(land->area(), areaBefore - 1e-3f);
+    EXPECT_LT(land->area(), areaBefore + 0.5f);
+    EXPECT_TRUE(PolygonHelper::IsInsideOf(me->capital->transform().position(), land->polygon()));
 }
 
 TEST_F(CoreLoopScenario, RunningAcrossARivalsOpenTrailKillsItAndDoublesTheSpeedFactor) {

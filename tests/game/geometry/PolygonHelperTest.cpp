@@ -165,6 +165,21 @@ TEST(PolygonHelperOffset, MitresCornersAndReportsNothingLeft) {
     EXPECT_FALSE(PolygonHelper::Offset({}, 1.0).has_value());
 }
 
+TEST(PolygonHelperOffset, AnOffsetThatFallsApartGivesItsLargestPiece) {
+    // A big square with a small one above it, joined by a waist 0.2 wide: shrinking by 0.2
+    // parts them, and Clipper lists the small piece first. Also upside down.
+    const Polygon smallAbove = {{0, 0}, {4 * U, 0}, {4 * U, 4 * U}, {21 * U / 10, 4 * U}, {21 * U / 10, 5 * U},
+                                {3 * U, 5 * U}, {3 * U, 7 * U}, {U, 7 * U}, {U, 5 * U}, {19 * U / 10, 5 * U},
+                                {19 * U / 10, 4 * U}, {0, 4 * U}};
+    Polygon smallBelow;
+    for (const auto& p : smallAbove) smallBelow.push_back({p.X, 7 * U - p.Y});
+    for (const Polygon& shape : {smallAbove, smallBelow}) {
+        const auto shrunk = PolygonHelper::Offset(shape, -0.2);
+        ASSERT_TRUE(shrunk.has_value());
+        EXPECT_NEAR(PolygonHelper::Area(*shrunk), 3.6f * 3.6f, 0.01f);
+    }
+}
+
 TEST(PolygonHelperOffset, SimplifyKeepsTheLargestPiece) {
     // A bowtie of two unequal lobes crossing at (2, 1).
     const Polygon bowtie = {{0, 0}, {4 * U, 2 * U}, {4 * U, 0}, {0, 2 * U}};

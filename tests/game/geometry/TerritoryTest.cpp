@@ -86,6 +86,26 @@ TEST_F(TerritoryFixture, JoinGrowsByTheEnclosedLandWithSlitsClosed) {
     }
 }
 
+TEST_F(TerritoryFixture, JoiningANarrowLoopNeverLeavesTheLandItGrewFrom) {
+    // A short walk out of the top edge and back beside its own way out: a loop whose neck at
+    // the edge is a few thousandths wide. The closing parts the loop from the land at the
+    // neck, and the land must be what is kept, not the loop (which left a sliver of 0.06 and
+    // destroyed the kingdom).
+    const float shape[][2] = {{0.008f, -0.079f}, {-0.028f, 0.417f}, {-0.102f, 0.703f}, {-0.198f, 0.983f},
+                              {-0.202f, 0.668f}, {-0.112f, 0.386f}, {-0.021f, 0.104f}};
+    for (float size : {0.8f, 1.0f, 1.2f, 2.0f}) {
+        SCOPED_TRACE(size);
+        std::vector<glm::vec3> path;
+        for (const auto& q : shape) path.push_back({2.0f + q[0] * size, 0.0f, 4.0f + q[1] * size});
+        land->UpdateBounds(rect(0, 0, 4, 4));
+        land->Join(path, 2.0f);
+        EXPECT_TRUE(red->enabled());
+        EXPECT_GE(land->area(), 16.0f - 1e-3f);
+        EXPECT_LT(land->area(), 16.5f);
+        EXPECT_TRUE(PolygonHelper::IsInsideOf({1, 0, 1}, land->polygon()));
+    }
+}
+
 TEST_F(TerritoryFixture, JoinEnlistsOnTheLargerGainedPieceOnly) {
     // Across the land: 1 square unit gained on the left, 2 on the right.
     land->Join(rect(-1, 1, 6, 2), 2.0f);
