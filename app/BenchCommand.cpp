@@ -48,7 +48,37 @@ struct Run {
     double time = 0.0;
     std::vector<std::string> stuck;   // the watch's lines
     std::string detail;
+    // From the run's frame-time line: wall and CPU seconds of the run, the worst frame and the
+    // 99th percentile of the frames' CPU time outside scene loads (ms). Negative when missing.
+    double wall = -1, cpu = -1, worst = -1, p99 = -1;
 };
+
+// The sim's "[Frames] ..." line, as SimCommand prints it.
+void readFrameTimes(Run& run) {
+    std::ifstream in(run.log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("[Frames] ", 0) != 0) continue;
+        long long frames = 0, worstFrame = 0, loads = 0;
+        double wall = 0, cpu = 0, worst = 0, p99 = 0, load = 0;
+        if (std::sscanf(line.c_str(),
+                        "[Frames] %lld frames, %lf s of wall time, %lf s of CPU time; worst %lf ms (frame %lld), "
+                        "99th percentile %lf ms of CPU time; %lld loading a scene, the slowest %lf ms",
+                        &frames, &wall, &cpu, &worst, &worstFrame, &p99, &loads, &load) == 8) {
+            run.wall = wall;
+            run.cpu = cpu;
+            run.worst = worst;
+            run.p99 = p99;
+        }
+    }
+}
+
+std::string ms(double v) {
+    if (v < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
 
 bool number(const std::string& text, int lo, int hi, int& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -110,6 +140,7 @@ void read(Run& run, int status) {
             }
         }
     }
+    readFrameTimes(run);
     if (!ended && run.outcome == "not run") {
         run.outcome = "error";
         run.detail = "no end line in the trace";
@@ -226,18 +257,24 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         ++done;
     }
 
-    std::printf("\n%-6s %-5s %-8s %10s  %s\n", "level", "seed", "outcome", "game time", "notes");
+    // Frame times are the frame thread's CPU time outside scene loads, which other work on
+    // the machine does not inflate; "x real" is game time over wall time, "x cpu" over CPU time.
+    std::printf("\n%-6s %-5s %-8s %10s %9s %8s %7s %7s  %s\n", "level", "seed", "outcome", "game time", "worst ms", "p99 ms",
+                "x real", "x cpu", "notes");
     int clean = 0;
     for (const Run& r : runs) {
         std::string notes = r.detail;
         for (const std::string& line : r.stuck) notes += (notes.empty() ? "" : "; ") + line;
         const bool ok = (r.outcome == "won" || r.outcome == "lost") && r.stuck.empty();
         if (ok) ++clean;
-        std::printf("%-6d %-5d %-8s %9.1fs  %s\n", r.level, r.seed, r.outcome.c_str(), r.time, notes.c_str());
+        std::printf("%-6d %-5d %-8s %9.1fs %9s %8s %7s %7s  %s\n", r.level, r.seed, r.outcome.c_str(), r.time,
+                    ms(r.worst).c_str(), ms(r.p99).c_str(), r.wall > 0 ? ms(r.time / r.wall).c_str() : "-",
+                    r.cpu > 0 ? ms(r.time / r.cpu).c_str() : "-", notes.c_str());
     }
 
-    std::printf("\n%-6s %5s %5s %8s %6s %6s %6s %9s %9s %9s\n", "level", "won", "lost", "timeout", "crash", "error",
-                "stuck", "fastest", "median", "slowest");
+    std::printf("\n%-6s %5s %5s %8s %6s %6s %6s %9s %9s %9s %9s %8s %7s %7s\n", "level", "won", "lost", "timeout", "crash",
+                "error", "stuck", "fastest", "median", "slowest", "worst ms", "p99 ms", "x real", "x cpu");
+    double allGame = 0, allWall = 0, allCpu = 0, allWorst = -1, allP99 = -1;
     for (int level = 1; level <= levels; ++level) {
         std::map<std::string, int> count;
         int stuck = 0;
@@ -251,10 +288,29 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         if (count.empty()) continue;
         std::sort(times.begin(), times.end());
         auto at = [&](size_t i) { return times.empty() ? std::string("-") : std::to_string(static_cast<int>(times[i])) + "s"; };
-        std::printf("%-6d %5d %5d %8d %6d %6d %6d %9s %9s %9s\n", level, count["won"], count["lost"], count["timeout"],
-                    count["crash"], count["error"], stuck, at(0).c_str(), at(times.size() / 2).c_str(),
-                    at(times.empty() ? 0 : times.size() - 1).c_str());
+        // The level's worst frame and worst 99th percentile over its runs; game over wall time.
+        double game = 0, wall = 0, cpu = 0, worst = -1, p99 = -1;
+        for (const Run& r : runs) {
+            if (r.level != level || r.wall <= 0) continue;
+            game += r.time;
+            wall += r.wall;
+            cpu += r.cpu;
+            worst = std::max(worst, r.worst);
+            p99 = std::max(p99, r.p99);
+        }
+        allGame += game;
+        allWall += wall;
+        allCpu += cpu;
+        allWorst = std::max(allWorst, worst);
+        allP99 = std::max(allP99, p99);
+        std::printf("%-6d %5d %5d %8d %6d %6d %6d %9s %9s %9s %9s %8s %7s %7s\n", level, count["won"], count["lost"],
+                    count["timeout"], count["crash"], count["error"], stuck, at(0).c_str(), at(times.size() / 2).c_str(),
+                    at(times.empty() ? 0 : times.size() - 1).c_str(), ms(worst).c_str(), ms(p99).c_str(),
+                    wall > 0 ? ms(game / wall).c_str() : "-", cpu > 0 ? ms(game / cpu).c_str() : "-");
     }
+    if (allWall > 0)
+        std::printf("%-6s %63s %9s %8s %7s %7s\n", "all", "", ms(allWorst).c_str(), ms(allP99).c_str(),
+                    ms(allGame / allWall).c_str(), allCpu > 0 ? ms(allGame / allCpu).c_str() : "-");
     std::printf("\n%d of %zu runs ended in victory or defeat within %d s with no king stuck\n", clean, runs.size(),
                 s.seconds);
     if (clean == static_cast<int>(runs.size())) std::filesystem::remove_all(folder, ec);

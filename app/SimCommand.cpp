@@ -36,6 +36,19 @@ void wireScreenshot(game::SimDriver& sim) {
 #endif
 }
 
+// On stderr, so the log on stdout stays the game's own and the same for one seed. The bench
+// reads this line.
+void printFrameTimes(const game::SimDriver& sim) {
+    const engine::FrameTimes& t = sim.frameTimes();
+    if (t.frames() == 0) return;
+    std::fprintf(stderr,
+                 "[Frames] %lld frames, %.3f s of wall time, %.3f s of CPU time; worst %.2f ms (frame %lld), "
+                 "99th percentile %.2f ms of CPU time; %lld loading a scene, the slowest %.2f ms\n",
+                 static_cast<long long>(t.frames()), t.wall(), t.cpu(), t.worst() * 1e3,
+                 static_cast<long long>(t.worstFrame()), t.percentile(0.99) * 1e3, static_cast<long long>(t.loads()),
+                 t.slowestLoad() * 1e3);
+}
+
 int report(const game::SimDriver& sim, int code) {
     if (code != 0 && !sim.error().empty()) std::fprintf(stderr, "crownland sim: %s\n", sim.error().c_str());
     return code;
@@ -53,7 +66,9 @@ int SimCommand::run(const std::vector<std::string>& args) {
     }
     game::SimDriver sim(options);
     wireScreenshot(sim);
-    return report(sim, sim.run());
+    const int code = sim.run();
+    printFrameTimes(sim);
+    return report(sim, code);
 }
 
 int SimCommand::demo(const game::SimOptions& chosen) {

@@ -400,6 +400,7 @@ bool World::loadSceneNow(int index) {
 }
 
 void World::performSceneLoad(int index) {
+    ++sceneLoads_;
     sceneError_.clear();
     // Everything but what is kept across loads goes first, with its lifecycle.
     const auto roots = roots_;

@@ -141,6 +141,8 @@ public:
     // Loads at once (boot and tests); false with the error logged when the scene fails.
     bool loadSceneNow(int index);
     const std::string& lastSceneError() const { return sceneError_; }
+    // Scene loads performed so far (tells a frame that loaded one from the others).
+    uint64_t sceneLoads() const { return sceneLoads_; }
     SceneObject* loadResource(std::string_view name);
 
     // Wanted frame rate of a window (the headless loop ignores it).
@@ -222,6 +224,7 @@ private:
     SceneCatalog* catalog_ = nullptr;
     int activeScene_ = -1;
     std::optional<int> pendingScene_;
+    uint64_t sceneLoads_ = 0;
     std::string sceneError_;
 };
 

@@ -1,5 +1,6 @@
 #include "game/sim/SimDriver.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -141,12 +142,20 @@ int SimDriver::boot() {
 bool SimDriver::frame() {
     if (!world_ || exitCode_ != 0) return false;
     try {
+        const auto began = std::chrono::steady_clock::now();
+        const double cpu = engine::FrameTimes::threadSeconds();
+        const uint64_t loads = world_->sceneLoads();
         engine::InputState::global().beginFrame();
         runScript();
         if (options_.autoplay) autoplay();
         seedPlay();
         world_->tick(frameStep);
         ++framesRun_;
+        // A level's load runs on into the next frame, where its objects first start.
+        const bool loaded = world_->sceneLoads() != loads;
+        frameTimes_.add(engine::FrameTimes::threadSeconds() - cpu,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), loaded || loadedLast_);
+        loadedLast_ = loaded;
         if (!world_->lastSceneError().empty()) {
             fail(2, world_->lastSceneError());
             return false;

@@ -27,6 +27,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/runtime/FrameTimes.h"
 #include "engine/runtime/Ref.h"
 #include "game/sim/SimOptions.h"
 #include "game/sim/SimScript.h"
@@ -75,6 +76,8 @@ public:
 
     engine::World& world() { return *world_; }
     int64_t framesRun() const { return framesRun_; }
+    // Wall time of the frames run so far.
+    const engine::FrameTimes& frameTimes() const { return frameTimes_; }
     int exitCode() const { return exitCode_; }
     const std::string& error() const { return error_; }
     bool scriptDone() const { return step_ >= script_.steps.size(); }
@@ -127,6 +130,8 @@ private:
     StuckWatch watch_;
 
     int64_t framesRun_ = 0;
+    engine::FrameTimes frameTimes_;
+    bool loadedLast_ = false;  // the frame before loaded a scene
     int exitCode_ = 0;
     std::string error_;
     bool finished_ = false;

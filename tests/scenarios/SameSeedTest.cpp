@@ -46,15 +46,16 @@ TEST(SameSeed, TraceAndAllocatorLeaveTheGameAlone) {
     auto in = [&](const std::string& name) { return "'" + (tmp / name).string() + "'"; };
     // The three at once: each is a process of its own.
     const std::string command = "env -u CROWNLAND_ASSETS -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + in("data") + " sh -c \"" +
-                                run + " --trace " + in("a.jsonl") + " >" + in("a.out") + " 2>&1 & " +
-                                run + " >" + in("b.out") + " 2>&1 & " +
-                                "env " + other + " " + run + " --trace " + in("c.jsonl") + " >" + in("c.out") + " 2>&1 & " +
+                                run + " --trace " + in("a.jsonl") + " >" + in("a.out") + " 2>" + in("a.err") + " & " +
+                                run + " >" + in("b.out") + " 2>" + in("b.err") + " & " +
+                                "env " + other + " " + run + " --trace " + in("c.jsonl") + " >" + in("c.out") + " 2>" + in("c.err") + " & " +
                                 "wait\"";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
     const std::string traced = slurp(tmp / "a.jsonl"), log = slurp(tmp / "a.out");
-    ASSERT_NE(traced.find("\"type\":\"end\""), std::string::npos) << log;
+    // The log on stdout is the game's own; stderr also carries wall times.
+    ASSERT_NE(traced.find("\"type\":\"end\""), std::string::npos) << log << slurp(tmp / "a.err");
     ASSERT_NE(traced.find("Soldier.Die"), std::string::npos) << "the armies meet within the run";
     const std::string untraced = slurp(tmp / "b.out"), otherTrace = slurp(tmp / "c.jsonl");
     EXPECT_TRUE(log == untraced) << "the log without a trace parts at " << firstDifference(log, untraced);
