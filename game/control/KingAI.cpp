@@ -46,6 +46,9 @@ using Vector3Extensions::XZ;
 
 float r() { return engine::Random::global().value(); }
 
+// Candidates of this many square units or fewer are never planned.
+constexpr float kLeastCandidateArea = 5.0f;
+
 float sq(const glm::vec3& v) { return glm::dot(v, v); }
 
 engine::BodyId bodyOf(const King* king) {
@@ -175,6 +178,14 @@ void KingAI::CoolDown(Step) { direction += (glm::vec3(0.0f) - direction) * 0.05f
 // ---- Planning --------------------------------------------------------------------------
 
 std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
+    struct Plan {
+        KingAI& ai;
+        explicit Plan(KingAI& a) : ai(a) { ai.planning_ = true; }
+        ~Plan() {
+            ai.planning_ = false;
+            ai.innerIsland_.reset();
+        }
+    } plan(*this);
     try {
         const King* king = self.get();
         const Kingdom* own = king ? king->kingdom.get() : nullptr;
@@ -242,11 +253,19 @@ std::optional<Polygon> KingAI::FitPolygon(const glm::vec3& center, float radius,
     const Kingdom* neutral = Kingdoms::Neutral();
     if (!neutral || !neutral->territory || neutral->territory->polygon().empty()) return std::nullopt;
     const Polygon P = PolygonHelper::ToPolygon(points);
-    const std::optional<Polygon> island = PolygonHelper::Offset(neutral->territory->polygon(), -0.25);
+    const std::optional<Polygon>& island = InnerIsland(neutral->territory->polygon());
     if (!island) throw PlanningError("the island has no inner part");
     const std::optional<Polygon> I = PolygonHelper::Largest(PolygonHelper::IntersectP(P, *island));
     if (!I) throw PlanningError("the circle misses the island");
+    // Cutting the own land out only makes a piece smaller: one that is no bigger than the
+    // planner's least already (with room for rounding) is dropped without the difference.
+    if (PolygonHelper::Area(*I) < kLeastCandidateArea - 1e-3f) return std::nullopt;
     return PolygonHelper::Largest(PolygonHelper::DifferenceP(*I, areaPoly));
+}
+
+const std::optional<Polygon>& KingAI::InnerIsland(const Polygon& island) {
+    if (!planning_ || !innerIsland_) innerIsland_ = PolygonHelper::Offset(island, -0.25);
+    return *innerIsland_;
 }
 
 std::optional<Polygon> KingAI::ChooseCandidate(const std::vector<std::optional<Polygon>>& candidates,
@@ -259,7 +278,7 @@ std::optional<Polygon> KingAI::ChooseCandidate(const std::vector<std::optional<P
     for (const auto& c : candidates) {
         if (!c) continue;
         const float area = PolygonHelper::Area(*c);
-        if (!(area > 5.0f)) continue;
+        if (!(area > kLeastCandidateArea)) continue;
         int inside = 0;
         for (const glm::vec3& t : towers)
             if (PolygonHelper::IsInsideOf(t, *c)) ++inside;

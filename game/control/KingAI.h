@@ -107,6 +107,12 @@ private:
     void OnClaimEndEvent(engine::Component* source);
     void OnClaimKillEvent(engine::Component* source);
     void OnLevelPlaying(engine::Component* source);
+
+    // The island shrunk by 0.25, made once a plan on the first candidate that needs it (the
+    // same for every candidate of the plan); outside a plan, made on each call.
+    const std::optional<Polygon>& InnerIsland(const Polygon& island);
+    bool planning_ = false;
+    std::optional<std::optional<Polygon>> innerIsland_;
 };
 
 } // namespace game
