@@ -6,6 +6,10 @@
 #include "engine/runtime/SceneObject.h"
 #include "engine/runtime/World.h"
 #include "game/core/Channel.h"
+#include "game/geometry/Claim.h"
+#include "game/units/King.h"
+#include "game/units/Kingdom.h"
+#include "game/units/Unit.h"
 
 namespace game {
 
@@ -46,8 +50,21 @@ void SimTrace::end(const nlohmann::json& fields) {
     file_ = nullptr;
 }
 
+namespace {
+// The kingdom a broadcast's source belongs to, so a run can be read per king: a unit's (a
+// territory is one), a claim's owner's, or the kingdom itself. Null for anything else.
+const Kingdom* kingdomOf(engine::Component* source) {
+    if (auto* k = dynamic_cast<Kingdom*>(source)) return k;
+    if (auto* u = dynamic_cast<Unit*>(source)) return u->kingdom.get();
+    if (auto* c = dynamic_cast<Claim*>(source)) return c->owner && c->owner->kingdom ? c->owner->kingdom.get() : nullptr;
+    return nullptr;
+}
+} // namespace
+
 void SimTrace::broadcast(const std::string& key, engine::Component* source) {
-    line("broadcast", {{"key", key}, {"source", source ? nlohmann::json(source->object().name()) : nlohmann::json(nullptr)}});
+    nlohmann::json fields = {{"key", key}, {"source", source ? nlohmann::json(source->object().name()) : nlohmann::json(nullptr)}};
+    if (const Kingdom* k = kingdomOf(source)) fields["kingdom"] = k->object().name();
+    line("broadcast", fields);
 }
 
 void SimTrace::line(const std::string& type, const nlohmann::json& fields) {

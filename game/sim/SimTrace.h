@@ -2,7 +2,9 @@
 // The trace of a headless run: one JSON object a line, each with the frame and the game time,
 // for every channel broadcast and every log line, and last the run's end.
 // Whatever happens between two frames (a script pressing start) carries the frame just run.
-//   {"type": "broadcast", "frame": F, "t": T, "key": K, "source": NAME | null}
+//   {"type": "broadcast", "frame": F, "t": T, "key": K, "source": NAME | null, "kingdom": NAME}
+//   ("kingdom" names the kingdom of a unit, territory or claim source, or a kingdom source itself;
+//   absent for other sources)
 //   {"type": "log", "frame": F, "t": T, "text": TEXT}
 //   {"type": "end", "frame": F, "t": T, ...the end fields}
 #include <cstdio>

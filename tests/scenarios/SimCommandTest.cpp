@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -196,6 +198,33 @@ TEST_F(SimCommand, TheTraceIsOneStampedObjectALineEndingWithTheEnd) {
         EXPECT_EQ(k["king"].size(), 2u) << k;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Red", "Green"}));
+}
+
+TEST_F(SimCommand, BroadcastsOfClaimsTerritoriesAndUnitsNameTheirKingdom) {
+    const Outcome r = crownland("sim --level 1 --seed 3 --autoplay --seconds 15 --trace '" + (tmp / "t.jsonl").string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(tmp / "t.jsonl");
+    std::map<std::string, std::set<std::string>> kingdomsBy;  // key -> kingdoms named
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        if (j["type"] != "broadcast") continue;
+        const std::string key = j["key"];
+        const bool owned = key.rfind("Claim.", 0) == 0 || key.rfind("Territory.", 0) == 0 || key.rfind("Soldier.", 0) == 0 ||
+                           key == "Kingdom.Destroy";
+        if (!owned) {
+            EXPECT_FALSE(j.contains("kingdom")) << j;
+            continue;
+        }
+        ASSERT_TRUE(j["kingdom"].is_string()) << j;
+        kingdomsBy[key].insert(j["kingdom"].get<std::string>());
+    }
+    const std::set<std::string> known = {"Blue", "Red", "Neutral"};
+    for (const auto& [key, names] : kingdomsBy)
+        for (const std::string& n : names) EXPECT_TRUE(known.count(n)) << key << " names " << n;
+    // Both kings claim within the run, and each claim's land changes under its own name.
+    EXPECT_EQ(kingdomsBy["Claim.Begin"], (std::set<std::string>{"Blue", "Red"}));
+    EXPECT_TRUE(kingdomsBy["Territory.Update"].count("Blue"));
+    EXPECT_TRUE(kingdomsBy["Soldier.Enlist"].count("Blue"));
 }
 
 TEST_F(SimCommand, WithoutADisplayTheBareCommandPlaysTheStoredLevelHeadless) {
