@@ -232,6 +232,17 @@ KeyValueStore& KeyValueStore::openGlobalInMemory() {
     return *instance;
 }
 
+bool KeyValueStore::sync() {
+    if (!db_ || inMemory()) return db_ != nullptr;
+    if (depth_ > 0) return false;  // what is open is not written yet
+    // Copies the log into the file, waiting for the disk, and empties the log.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+        reportFailure("sync");
+        return false;
+    }
+    return true;
+}
+
 void KeyValueStore::close() {
     statements_.reset();
     if (db_) sqlite3_close_v2(db_);  // rolls back an open transaction
@@ -383,10 +394,12 @@ bool KeyValueStore::prepareSchema(std::string& problem) {
     sqlite3_finalize(check);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail();
 
-    // WAL with FULL sync: a commit is on disk when it returns, and a torn write is never visible.
-    // Where WAL is unavailable SQLite keeps the rollback journal, which gives the same guarantees.
+    // WAL with NORMAL sync: a commit is in the log when it returns, which the system keeps
+    // however the process ends, without waiting for the disk on every coin; sync() (and the
+    // checkpoint at close) waits for it. A torn write is never visible. Where WAL is unavailable
+    // SQLite keeps the rollback journal, which gives the same guarantees.
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
 
     const std::string create =
         "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "

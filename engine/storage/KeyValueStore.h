@@ -3,8 +3,11 @@
 // keys, in one SQLite file of the profile folder.
 //
 // Contract:
-// - A set/delete is durable once it returns true (WAL, synchronous=FULL: the commit is on disk).
-//   Inside a Transaction, writes become durable together when the outermost one commits.
+// - A set/delete that returns true survives the process being killed at any later moment (WAL,
+//   synchronous=NORMAL: the commit is in the log, without waiting for the disk, so a write costs
+//   a frame next to nothing). sync() makes everything written so far survive a power cut too;
+//   closing does the same. Inside a Transaction, writes land together when the outermost one
+//   commits.
 // - A process killed at any moment leaves every key with its old or its new value.
 // - Opening never fails: a missing file starts empty (an empty one too, with a warning); a file
 //   that is not a database or fails PRAGMA quick_check is logged once, renamed to
@@ -82,6 +85,10 @@ public:
     bool setString(std::string_view key, std::string_view value);
     bool deleteKey(std::string_view key);
     bool deleteAll();
+    // Waits until every write so far is on the disk itself (a checkpoint of the log). Call it
+    // at a natural pause (the end of a level), not per write. False inside a transaction (and
+    // logged on a failure).
+    bool sync();
 
     // Writes made while it lives land together on commit(), or not at all: destroying it
     // uncommitted (or the process dying) rolls them back. Scopes nest (savepoints) and end in

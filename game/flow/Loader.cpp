@@ -86,7 +86,10 @@ void Loader::Reload() {
 
 void Loader::Next(int num) {
     Loader* self = loader();
-    engine::KeyValueStore::global().setInt(self ? self->levelStoreKey : std::string(defaultLevelStoreKey), num);
+    engine::KeyValueStore& store = engine::KeyValueStore::global();
+    store.setInt(self ? self->levelStoreKey : std::string(defaultLevelStoreKey), num);
+    // The level is over: what it earned goes to the disk itself, not only to the log.
+    store.sync();
     if (self) self->levelNumber = num;
 }
 

@@ -129,6 +129,31 @@ TEST_F(KeyValueStoreTest, AwkwardKeysAndValuesRoundTripAndSurviveReopening) {
     EXPECT_EQ(storeLines(log), 0);
 }
 
+TEST_F(KeyValueStoreTest, WritesGoToTheLogAndSyncPutsThemInTheFileItself) {
+    KeyValueStore store(folder);
+    ASSERT_TRUE(store.setInt("gold", 120));
+    ASSERT_TRUE(store.setInt("gold", 130));
+    // The database file alone, as a power cut before any checkpoint might leave it.
+    auto fileAlone = [&](const char* name) {
+        const fs::path other = temp / name;
+        fs::create_directories(other);
+        fs::copy_file(file, other / KeyValueStore::fileName);
+        return KeyValueStore(other).getInt("gold", -1);
+    };
+    EXPECT_EQ(fileAlone("before"), -1) << "a write does not wait for the file";
+    {
+        KeyValueStore::Transaction tx(store);
+        ASSERT_TRUE(store.setInt("gold", 140));
+        EXPECT_FALSE(store.sync()) << "nothing half-done goes to the disk";
+        tx.rollback();
+    }
+    EXPECT_TRUE(store.sync());
+    EXPECT_EQ(fileAlone("after"), 130);
+    EXPECT_EQ(fs::file_size(fs::path(file.string() + "-wal")), 0u);
+    KeyValueStore memory;
+    EXPECT_TRUE(memory.sync());
+}
+
 TEST_F(KeyValueStoreTest, MissingKeysGiveDefaultsAndDeletesPersist) {
     {
         KeyValueStore store(folder);
