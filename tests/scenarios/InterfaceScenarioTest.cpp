@@ -153,6 +153,20 @@ TEST_F(InterfaceScenario, AfterDefeatPlayAgainOpensTheSameLevel) {
     EXPECT_EQ(Level::current()->number, 2);
 }
 
+TEST_F(InterfaceScenario, PlayAgainStillAnswersOnceThePlayersKingdomHasFallen) {
+    // The fallen kingdom's object is switched off; the touch state the buttons read must live on.
+    boot(1, std::string(R"({"wait": 0.5}, )") + kTapStart + R"(, {"wait": 6}, )" + kTapEnd + R"(, {"wait": 1})");
+    ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }, 120));
+    ASSERT_TRUE(seconds(0.5f));
+    game::Me::me()->kingdom->Destroy();
+    ASSERT_TRUE(runUntil([] { return Level::current()->isFailed(); }, 5));
+    EXPECT_FALSE(game::Me::me()->kingdom->object().activeInHierarchy());
+    const Level* failed = Level::current();
+    ASSERT_TRUE(runUntil([failed] { return Level::current() && Level::current() != failed && Level::current()->isStarted(); }, 600))
+        << "the tap on Play Again reloads the level";
+    EXPECT_EQ(Level::current()->number, 1);
+}
+
 #ifdef CROWNLAND_HAS_GL
 // Pictures go to $CROWNLAND_PICTURES when set (to look at them), else to the test's folder.
 std::filesystem::path pictureFolder(const testsupport::TempFolder& tmp) {

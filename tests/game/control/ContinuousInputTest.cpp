@@ -4,6 +4,7 @@
 
 #include "game/control/ConstantInput.h"
 #include "game/control/ContinuousInput.h"
+#include "game/control/KeyboardInput.h"
 #include "tests/game/control/ControlTestWorld.h"
 
 using engine::InputState;
@@ -65,4 +66,40 @@ TEST_F(ContinuousFixture, DriverPushesAreIntegratedUpToUnitLength) {
     driver->horizontalSpeed = driver->verticalSpeed = 0.0f;  // no push: the vector fades
     w.frame();
     EXPECT_NEAR(glm::length(source->dv), 0.8f, 1e-5f);
+}
+
+TEST_F(ContinuousFixture, DragsCountTheSameAlongBothAxes) {
+    // Drags of one length in four directions on a portrait screen: equal pushes along the drag.
+    const glm::vec2 drags[] = {{216, 0}, {0, 216}, {-153, 153}, {153, -153}};
+    for (glm::vec2 d : drags) {
+        SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
+        source->dv = source->ndv = glm::vec2(0.0f);
+        w.frame([](InputState& in) { in.touchDown(1, {540, 900}); });
+        w.frame([d](InputState& in) { in.touchMove(1, glm::vec2(540, 900) + d); });
+        w.frames(40);
+        EXPECT_NEAR(glm::length(source->dv), 0.25f * glm::length(d) / 1080.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(glm::normalize(source->dv), glm::normalize(d)), 1.0f, 1e-5f);
+        w.frame([d](InputState& in) { in.touchUp(1, glm::vec2(540, 900) + d); });
+        w.frames(2);
+    }
+}
+
+TEST_F(ContinuousFixture, AFallbackSteersWhileNoFingerIsDown) {
+    using Key = InputState::Key;
+    auto* keys = w.world.createObject("Keys")->addComponent<game::KeyboardInput>();
+    source->fallback = keys;
+    w.frames(20, 1.0f / 60.0f);
+    w.frame([](InputState& in) { in.key(Key::Right, true); });
+    w.frames(20);
+    EXPECT_NEAR(source->dx(), 1.0f, 1e-3f);
+    EXPECT_NEAR(source->dy(), 0.0f, 1e-3f);
+    // A finger on the screen takes over: the resting finger keeps the heading it had.
+    w.frame([](InputState& in) { in.touchDown(1, {540, 900}); });
+    w.frame([](InputState& in) { in.touchMove(1, {540, 900 + 400}); });
+    w.frames(40);
+    EXPECT_GT(source->dy(), 0.05f);
+    EXPECT_LT(source->dx(), 0.999f) << "the drag upward turns the heading";
+    w.frame([](InputState& in) { in.touchUp(1, {540, 1300}); in.key(Key::Right, false); });
+    w.frames(60);
+    EXPECT_NEAR(glm::length(glm::vec2(source->dx(), source->dy())), 0.0f, 1e-3f) << "keys up, finger up: it fades";
 }
