@@ -17,6 +17,8 @@
 #include "game/sim/SimDriver.h"
 
 #ifdef CROWNLAND_HAS_GL
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/sdl/AudioDevice.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
 #endif
@@ -103,6 +105,12 @@ int PlayCommand::run(const std::vector<std::string>& args) {
         return 1;
     }
     engine::Log::info("[Play] " + window->glDescription());
+
+    // Before the game boots, so that its sounds are made for a listener; without a device the
+    // game plays silent.
+    std::string audioProblem;
+    std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open(engine::AudioMixer::global(), audioProblem);
+    if (!audio) engine::Log::info("[Play] no sound: " + audioProblem);
 
     // The player's own progress, unless another profile folder is given.
     if (options.game.profile.empty()) options.game.profile = engine::KeyValueStore::defaultFolder().string();

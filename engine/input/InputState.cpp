@@ -29,6 +29,7 @@ void InputState::beginFrame() {
         frameStart_[i] = touches_[i].position;
     }
     mousePressed_ = mouseReleased_ = false;
+    lostFocus_ = false;
     keysDown_.reset();
     keysUp_.reset();
     applyWaiting();
@@ -53,6 +54,8 @@ void InputState::setScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);
     screenHeight_ = std::max(1, height);
 }
+
+void InputState::focusLost() { lostFocus_ = true; }
 
 void InputState::clear() {
     const int width = screenWidth_, height = screenHeight_;

@@ -41,6 +41,7 @@ public:
         W, A, S, D,
         Space, Escape, Return,
         Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+        P, M,
         Count
     };
 
@@ -61,6 +62,7 @@ public:
     void mousePosition(glm::vec2 position);
     void key(Key code, bool down);                  // repeats while held are ignored
     void setScreenSize(int width, int height);      // each at least 1
+    void focusLost();                               // the window went to the background
     void clear();                                   // everything up, no touches, nothing waiting
 
     // Reading. Touches are in the order they went down, ended ones included for their
@@ -77,6 +79,8 @@ public:
     bool keyHeld(Key code) const;
     bool keyDown(Key code) const;    // went down this frame
     bool keyUp(Key code) const;      // came up this frame
+    // The window lost the focus (or the app went to the background) this frame.
+    bool lostFocus() const { return lostFocus_; }
 
     // "Horizontal": right arrow or D gives 1, left arrow or A gives -1; "Vertical": up
     // arrow or W gives 1, down arrow or S gives -1; opposite keys together give 0. Raw,
@@ -117,6 +121,7 @@ private:
     std::bitset<KeyCount> keysHeld_, keysDown_, keysUp_;
 
     int screenWidth_ = 1080, screenHeight_ = 1920;
+    bool lostFocus_ = false;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@ namespace engine {
 struct Time {
     float deltaTime = 0.0f;        // this frame's step (the fixed step inside physics steps)
     float frameDeltaTime = 0.0f;   // this frame's step, also inside physics steps
+    float unscaledDeltaTime = 0.0f;  // this frame's real step, before the world's time scale
     float fixedDeltaTime = 0.02f;
     float smoothDeltaTime = 0.0f;  // deltaTime smoothed over recent frames
     double time = 0.0;             // game clock: seconds since the world started

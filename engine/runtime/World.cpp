@@ -206,8 +206,10 @@ void World::runDelayed() {
     if (any) std::erase_if(delayed_, [](const Delayed& d) { return !d.owner.tracked(); });
 }
 
-void World::tick(float dt) {
+void World::tick(float realDt) {
+    const float dt = realDt * timeScale_;
     ++time_.frameCount;
+    time_.unscaledDeltaTime = realDt;
     time_.frameDeltaTime = dt;
     time_.deltaTime = dt;
     time_.time += dt;

@@ -87,7 +87,11 @@ public:
         World& world_;
     };
 
+    // Advances the world by dt of real time times timeScale(). A scale of 0 holds the game
+    // clock and the physics while per-frame work still runs (to read a pause menu's touches).
     void tick(float dt);
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale > 0.0f ? scale : 0.0f; }
     const Time& time() const { return time_; }
     Time& mutableTime() { return time_; }
 
@@ -204,6 +208,7 @@ private:
 
     Time time_;
     double accumulator_ = 0.0;
+    float timeScale_ = 1.0f;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // creation order

@@ -18,7 +18,7 @@ ENGINE_REGISTER_COMPONENT(KeyboardInput, [](engine::FieldTable<KeyboardInput>& t
                 {"Digit0", Key::Digit0}, {"Digit1", Key::Digit1}, {"Digit2", Key::Digit2},
                 {"Digit3", Key::Digit3}, {"Digit4", Key::Digit4}, {"Digit5", Key::Digit5},
                 {"Digit6", Key::Digit6}, {"Digit7", Key::Digit7}, {"Digit8", Key::Digit8},
-                {"Digit9", Key::Digit9}});
+                {"Digit9", Key::Digit9}, {"P", Key::P}, {"M", Key::M}});
 });
 
 void KeyboardInput::onUpdate() {

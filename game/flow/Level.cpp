@@ -10,6 +10,7 @@
 #include "game/flow/LevelPresenter.h"
 #include "game/flow/Loader.h"
 #include "game/ui/HapticEngine.h"
+#include "game/ui/SoundBoard.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ ENGINE_REGISTER_COMPONENT(Level, [](engine::FieldTable<Level>& t) {
     t.hook("OnFail", &Level::OnFail);
     t.action("StartPlaying", &Level::StartPlaying);
     t.action("Finish", &Level::Finish);
-    t.action("Fail", &Level::Fail);
+    t.action("Fail", static_cast<void (Level::*)()>(&Level::Fail));
     t.action("Reload", &Level::Reload);
 });
 
@@ -79,6 +80,7 @@ void Level::Finish() {
     // Saved at once: quitting on the end screen resumes at the next level.
     Loader::Next(number < INT_MAX ? number + 1 : number);
     HapticEngine::NotificationFeedbackSuccess();
+    SoundBoard::Play(SoundBoard::Cue::Victory);
     Channel::Broadcast("Level.Finished");
     engine::Analytics::global().levelFinished(true, 0, std::to_string(number));
     if (LevelPresenter* ui = LevelPresenter::active())
@@ -86,16 +88,22 @@ void Level::Finish() {
     engine::Log::info("FINISHED");
 }
 
-void Level::Fail() {
+void Level::Fail() { Fail({}); }
+
+void Level::Fail(std::string_view reason) {
     if (!isPlaying()) return;
     machine.TransitionTo(GAME_STATE(Failed));
     OnFail.fire();
     Loader::Next(number);
     HapticEngine::NotificationFeedbackError();
+    SoundBoard::Play(SoundBoard::Cue::Defeat);
     Channel::Broadcast("Level.Failed");
     engine::Analytics::global().levelFinished(false, 0, std::to_string(number));
     if (LevelPresenter* ui = LevelPresenter::active())
+    {
         ui->ShowEndScreen("DEFEAT!", "Play Again", {245 / 255.0f, 77 / 255.0f, 27 / 255.0f, 1.0f});
+        ui->ShowEndDetail(reason);
+    }
     engine::Log::info("FAILED");
 }
 

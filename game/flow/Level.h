@@ -5,6 +5,8 @@
 //   Started --StartPlaying--> Playing --Finish--> Finished
 //                                     --Fail----> Failed
 // Any other call is ignored, so the first of Finish and Fail decides the outcome.
+#include <string_view>
+
 #include "engine/assets/EventHook.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Ref.h"
@@ -32,8 +34,10 @@ public:
     void StartPlaying();
     // Playing -> Finished (won); nothing in any other state.
     void Finish();
-    // Playing -> Failed (lost); nothing in any other state.
+    // Playing -> Failed (lost); nothing in any other state. The reason, when given, is shown
+    // on the end screen.
     void Fail();
+    void Fail(std::string_view reason);
     // Opens the saved level (the end screen's button).
     void Reload();
 

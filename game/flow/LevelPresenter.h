@@ -23,6 +23,8 @@ public:
     virtual void HideStartScreen() = 0;
     // `colour` is RGBA, each 0..1.
     virtual void ShowEndScreen(std::string_view header, std::string_view button, glm::vec4 colour) = 0;
+    // A line under the end screen's header: why the level was lost, what it brought.
+    virtual void ShowEndDetail(std::string_view text) { (void)text; }
     // The start control's handler: hides the start screen and starts play if the level
     // still shows it. Scripts press start through this.
     virtual void StartTapped() = 0;

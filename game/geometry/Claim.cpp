@@ -12,6 +12,8 @@
 #include "game/geometry/Geometry.h"
 #include "game/geometry/MeshBuilder.h"
 #include "game/geometry/Territory.h"
+#include "game/progression/Me.h"
+#include "game/ui/SoundBoard.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
@@ -127,6 +129,8 @@ void Claim::End(Territory& t) {
         return;
     }
     Channel::Broadcast("Claim.End", this);
+    const Me* me = Me::me();
+    SoundBoard::Play(SoundBoard::Cue::ClaimClosed, me && owner && owner->kingdom.get() == me->kingdom.get() ? 1.0f : 0.3f);
     BurstAlong(path);
     const float multiplier = owner ? owner->multiplier() : 0.0f;
     std::ostringstream text;
@@ -154,6 +158,7 @@ void Claim::End(Territory& t) {
 
 void Claim::Kill(bool loseBooster) {
     Channel::Broadcast("Claim.Kill", this);
+    if (loseBooster) SoundBoard::Play(SoundBoard::Cue::TrailCut);
     if (King* king = owner.get()) {
         king->mode = King::Mode::Free;
         if (loseBooster) king->ReleaseBooster();

@@ -16,7 +16,9 @@
 #include "game/core/MathExtensions.h"
 #include "game/geometry/Claim.h"
 #include "game/geometry/Territory.h"
+#include "game/flow/LevelPresenter.h"
 #include "game/ui/HapticEngine.h"
+#include "game/ui/SoundBoard.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 
@@ -82,6 +84,7 @@ void Me::gold(int32_t value) {
 
 void Me::AddGold(int32_t amount, const glm::vec3&) {
     HapticEngine::ImpactFeedbackRigid();
+    if (amount > 0) SoundBoard::Play(SoundBoard::Cue::Coin, 0.6f);
     gold(saturated(int64_t{_gold} + amount));
     AddBurst(amount);
 }
@@ -145,6 +148,8 @@ void Me::OnSoldierDie(engine::Component* source) {
 }
 
 void Me::OnLevelFinished(engine::Component*) {
+    if (LevelPresenter* ui = LevelPresenter::active())
+        ui->ShowEndDetail("+" + std::to_string(std::max(0, _gold - _goldAtPlay)) + " gold won");
     King* king = kingOf(kingdom.get());
     if (!king || !king->claim) return;
     // After victory no claim of the player may close.
@@ -157,6 +162,7 @@ void Me::OnLevelPlaying(engine::Component*) {
     King* king = kingOf(kingdom.get());
     if (!king || !king->player) return;
     king->player->input = getComponent<ContinuousInput>();
+    _goldAtPlay = _gold;
 }
 
 } // namespace game

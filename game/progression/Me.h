@@ -59,6 +59,7 @@ private:
     void OnLevelPlaying(engine::Component* source);
 
     int32_t _gold = 0;
+    int32_t _goldAtPlay = 0;  // the purse when play began, for the gold the level brought
     static engine::Ref<Me> _me;
 };
 

@@ -54,7 +54,7 @@ void AreaIndicator::onUpdate() {
     const float share = blueArea / (blueArea + redArea);
     Level* level = Level::current();
     if (!level) return;
-    if (share <= FailShare()) level->Fail();
+    if (share <= FailShare()) level->Fail("Your land has shrunk too far");
     else if (share >= FinishShare()) level->Finish();
 }
 

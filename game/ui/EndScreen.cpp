@@ -17,6 +17,7 @@ ENGINE_REGISTER_COMPONENT(EndScreen, [](engine::FieldTable<EndScreen>& t) {
     t.ref("button", &EndScreen::button);
     t.ref("overlay", &EndScreen::overlay);
     t.ref("stats", &EndScreen::stats);
+    t.ref("detail", &EndScreen::detail);
     t.action("Hide", &EndScreen::Hide);
 });
 
@@ -59,6 +60,10 @@ void EndScreen::Show(const std::string& header, const std::string& btn, glm::vec
                 if (b) b->Show();
             }).After(2.0f);
     }
+}
+
+void EndScreen::ShowDetail(const std::string& text) {
+    if (detail) detail->text = text;
 }
 
 void EndScreen::Hide() {

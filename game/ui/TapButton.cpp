@@ -125,6 +125,15 @@ void TapButton::Show() {
     });
 }
 
+void TapButton::Arm() {
+    object().setActive(true);
+    engine::TweenSystem::of(world()).kill(&object());
+    transform().setLocalScale(glm::vec3(1.0f));
+    if (bottom)
+        if (const engine::RectTransform* r = bottom->rectTransform()) hitBox = HitBoxOf(*r);
+    setEnabled(true);
+}
+
 void TapButton::Hide() {
     setEnabled(false);
     object().setActive(false);

@@ -43,6 +43,9 @@ public:
     void Release(bool intentionally);
     void Show();
     void Hide();
+    // Takes touches at once, at full size, with its hit box built now: for menus that open
+    // while the game clock is held and no pop-in or delayed task would run.
+    void Arm();
     // Recomputes `released` and `pressed` from `tint` and paints the face and base.
     void UpdateColors();
 

@@ -72,6 +72,10 @@ void UI::ShowEndScreen(std::string_view header, std::string_view button, glm::ve
     if (end) end->Show(std::string(header), std::string(button), colour);
 }
 
+void UI::ShowEndDetail(std::string_view text) {
+    if (end) end->ShowDetail(std::string(text));
+}
+
 void UI::StartTapped() {
     TapButton* b = starter ? starter->button.get() : nullptr;
     if (!b || b->OnButtonPress.empty()) {

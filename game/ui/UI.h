@@ -47,6 +47,7 @@ public:
     void ShowStartScreen() override;
     void HideStartScreen() override;
     void ShowEndScreen(std::string_view header, std::string_view button, glm::vec4 colour) override;
+    void ShowEndDetail(std::string_view text) override;
     // Presses the start screen's button as a finger would (press, then release inside);
     // without a start button, calls OnStartButtonPressed directly.
     void StartTapped() override;

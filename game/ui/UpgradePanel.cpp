@@ -14,6 +14,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/progression/Me.h"
 #include "game/progression/Upgrades.h"
+#include "game/ui/SoundBoard.h"
 #include "game/ui/TapButton.h"
 #include "game/units/Avatar.h"
 #include "game/units/AvatarManager.h"
@@ -78,6 +79,7 @@ void UpgradePanel::OnButtonPress() {
             if (level < INT32_MAX) ++level;
             if (me->upgrades) me->upgrades->Set(type, level);
             pressed = true;
+            SoundBoard::Play(SoundBoard::Cue::Purchase);
             if (!purchase.commit()) engine::Log::error("[Upgrade] the purchase could not be saved now; it is saved on leaving");
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/runtime/World.h"
 #include "game/core/RandomExtensions.h"
 #include "game/flow/Level.h"
+#include "game/ui/SoundBoard.h"
 #include "game/units/Projectile.h"
 #include "game/units/Unit.h"
 
@@ -28,6 +29,7 @@ void Archer::onUpdate() {
         if (engine::SceneObject* original = projectile.get()) {
             const glm::vec3 at = transform().position() + 0.8f * engine::Random::global().insideUnitSphere();
             engine::SceneObject* copy = world().instantiate(*original, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+            SoundBoard::Play(SoundBoard::Cue::Arrow, 0.5f);
             if (Projectile* arrow = copy ? copy->getComponent<Projectile>() : nullptr) {
                 const engine::Ref<Unit> pick = RandomExtensions::RandomPick(targets);
                 arrow->ShootAt(pick.get());

@@ -97,7 +97,7 @@ void King::Destroy() {
     ReleaseBooster();
     RemoveCrown();
     if (kingdom && kingdom->object().getComponent<Me>())
-        if (Level* level = Level::current()) level->Fail();
+        if (Level* level = Level::current()) level->Fail("Your king has fallen");
     Unit::Destroy();
 }
 

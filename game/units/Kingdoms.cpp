@@ -37,7 +37,7 @@ void Kingdoms::Remove(Kingdom* k) {
     const size_t i = static_cast<size_t>(k->index);
     if (k->index >= 0 && i < r->all.size() && r->all[i].get() == k) r->all[i] = nullptr;
     if (k->object().getComponent<Me>()) {
-        if (Level* level = Level::current()) level->Fail();
+        if (Level* level = Level::current()) level->Fail("Your kingdom has fallen");
         r->setEnabled(false);
     }
 }

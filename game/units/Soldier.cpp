@@ -15,6 +15,7 @@
 #include "game/core/Vector3Extensions.h"
 #include "game/progression/Me.h"
 #include "game/progression/Upgrades.h"
+#include "game/ui/SoundBoard.h"
 #include "game/units/Castle.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
@@ -288,7 +289,10 @@ float Soldier::Engage(Unit& enemy) {
     after(0.1f, [this, victim, damage] {
         if (body) body->setPinned(false);
         if (sword) sword->emitting = true;
-        if (Unit* u = victim.get()) u->GetHit(damage, this);
+        if (Unit* u = victim.get()) {
+            SoundBoard::Play(SoundBoard::Cue::Blades, 0.5f);
+            u->GetHit(damage, this);
+        }
     });
     after(0.3f, [this] {
         if (body) body->setPinned(false);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/canvas/Canvas.h"
+#include "engine/input/InputState.h"
 #include "engine/canvas/CanvasDrawList.h"
 #include "engine/runtime/SceneObject.h"
 #include "engine/runtime/World.h"
@@ -19,9 +21,11 @@
 #include "game/progression/Me.h"
 #include "game/sim/SimDriver.h"
 #include "game/ui/EndScreen.h"
+#include "game/ui/PauseScreen.h"
 #include "game/ui/StartScreen.h"
 #include "game/ui/TapButton.h"
 #include "game/ui/UI.h"
+#include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
 #include "support/TempFolder.h"
@@ -165,6 +169,115 @@ TEST_F(InterfaceScenario, PlayAgainStillAnswersOnceThePlayersKingdomHasFallen) {
     ASSERT_TRUE(runUntil([failed] { return Level::current() && Level::current() != failed && Level::current()->isStarted(); }, 600))
         << "the tap on Play Again reloads the level";
     EXPECT_EQ(Level::current()->number, 1);
+}
+
+TEST_F(InterfaceScenario, PauseHoldsTheGameUntilResumeAndRestartOpensTheLevelAgain) {
+    // The pause button sits in the top left corner, the menu's buttons down the middle.
+    constexpr const char* kTapPause = R"({"tap": [84, 1846]})";
+    boot(1, std::string(R"({"wait": 0.5}, )") + kTapStart + R"(, {"wait": 1}, )" + kTapPause + R"(, {"wait": 1}, {"tap": [540, 1080]},
+        {"wait": 1}, )" + kTapPause + R"(, {"wait": 0.5}, {"tap": [540, 850]}, {"wait": 1})");
+    ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }, 120));
+    game::PauseScreen* pause = sim->world().findComponent<game::PauseScreen>();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(runUntil([pause] { return pause->paused(); }, 90)) << "the pause button answers";
+    const game::Kingdom* red = rival();
+    const glm::vec3 king = red->king->position();
+    const double clock = sim->world().time().time;
+    ASSERT_TRUE(seconds(0.8f));
+    EXPECT_TRUE(showing("PAUSED"));
+    EXPECT_TRUE(showing("Resume"));
+    EXPECT_TRUE(showing("Restart"));
+    EXPECT_EQ(sim->world().time().time, clock) << "the game clock is held";
+    EXPECT_EQ(red->king->position(), king) << "nobody moves";
+    ASSERT_TRUE(runUntil([pause] { return !pause->paused(); }, 60)) << "Resume answers";
+    ASSERT_TRUE(seconds(0.2f));
+    EXPECT_GT(sim->world().time().time, clock);
+    EXPECT_FALSE(showing("PAUSED"));
+    ASSERT_TRUE(runUntil([pause] { return pause->paused(); }, 90));
+    const Level* paused = Level::current();
+    ASSERT_TRUE(runUntil([paused] { return Level::current() && Level::current() != paused && Level::current()->isStarted(); }, 120))
+        << "Restart opens the level again";
+    EXPECT_EQ(Level::current()->number, 1);
+    EXPECT_EQ(sim->world().timeScale(), 1.0f);
+}
+
+TEST_F(InterfaceScenario, EscapeAndALostFocusPauseOnlyDuringPlay) {
+    using Key = engine::InputState::Key;
+    boot(1, std::string(R"({"wait": 0.5}, )") + kTapStart + R"(, {"wait": 30})");
+    game::PauseScreen* pause = sim->world().findComponent<game::PauseScreen>();
+    ASSERT_NE(pause, nullptr);
+    engine::InputState& input = engine::InputState::global();
+    // A frame of the world with events fed as the window feeds them, after the frame began.
+    auto frameWith = [&](const std::function<void()>& feed) {
+        input.beginFrame();
+        feed();
+        sim->world().tick(SimDriver::frameStep);
+    };
+    frameWith([&] { input.focusLost(); });  // on the start screen: nothing to hold
+    EXPECT_FALSE(pause->paused());
+    ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }, 120));
+    auto press = [&](Key k) {
+        frameWith([&] { input.key(k, true); });
+        frameWith([&] { input.key(k, false); });
+    };
+    press(Key::Escape);
+    EXPECT_TRUE(pause->paused());
+    press(Key::Escape);
+    EXPECT_FALSE(pause->paused());
+    press(Key::P);
+    EXPECT_TRUE(pause->paused());
+    press(Key::P);
+    frameWith([&] { input.focusLost(); });
+    EXPECT_TRUE(pause->paused());
+    pause->Resume();
+    EXPECT_EQ(sim->world().timeScale(), 1.0f);
+}
+
+TEST_F(InterfaceScenario, TheSoundSwitchIsKeptForTheNextRun) {
+    engine::AudioMixer& mixer = engine::AudioMixer::global();
+    for (bool first : {true, false}) {
+        boot(1, std::string(R"({"wait": 0.5}, )") + kTapStart + R"(, {"wait": 5})");
+        ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }, 120));
+        game::PauseScreen* pause = sim->world().findComponent<game::PauseScreen>();
+        ASSERT_NE(pause, nullptr);
+        pause->Pause();
+        ASSERT_TRUE(seconds(0.1f));
+        if (first) {
+            EXPECT_TRUE(showing("Sound: On"));
+            pause->ToggleSound();
+            ASSERT_TRUE(seconds(0.1f));
+            EXPECT_TRUE(mixer.muted());
+            sim.reset();
+            mixer.setMuted(false);  // as a new run of the game starts
+        } else {
+            EXPECT_TRUE(mixer.muted()) << "read back from the store";
+            EXPECT_TRUE(showing("Sound: Off"));
+            pause->ToggleSound();
+            EXPECT_FALSE(mixer.muted());
+        }
+    }
+}
+
+TEST_F(InterfaceScenario, TheEndScreenSaysWhyTheLevelWasLostAndWhatAVictoryBrought) {
+    for (bool win : {false, true}) {
+        SCOPED_TRACE(win ? "victory" : "defeat");
+        boot(1, std::string(R"({"wait": 0.5}, )") + kTapStart + R"(, {"wait": 5})");
+        ASSERT_TRUE(runUntil([] { return Level::current()->isPlaying(); }, 120));
+        const int defeats = engine::AudioMixer::global().requests("defeat");
+        const int victories = engine::AudioMixer::global().requests("victory");
+        if (win) {
+            game::Me::me()->AddGold(30, glm::vec3(0.0f));
+            rival()->Destroy();
+        } else {
+            game::Me::me()->kingdom->king->Destroy();
+        }
+        ASSERT_TRUE(seconds(2.0f));
+        EXPECT_TRUE(showing(win ? "+30 gold won" : "Your king has fallen"));
+        EXPECT_EQ(engine::AudioMixer::global().requests("defeat"), defeats + (win ? 0 : 1));
+        EXPECT_EQ(engine::AudioMixer::global().requests("victory"), victories + (win ? 1 : 0));
+        EXPECT_FALSE(engine::AudioMixer::global().outputOpen()) << "headless: no sound device";
+        sim.reset();
+    }
 }
 
 #ifdef CROWNLAND_HAS_GL

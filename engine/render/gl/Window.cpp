@@ -38,6 +38,8 @@ bool mapKey(SDL_Keycode code, InputState::Key& key) {
     case SDLK_d: key = K::D; return true;
     case SDLK_SPACE: key = K::Space; return true;
     case SDLK_ESCAPE: key = K::Escape; return true;
+    case SDLK_p: key = K::P; return true;
+    case SDLK_m: key = K::M; return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: key = K::Return; return true;
     default: break;
@@ -241,7 +243,10 @@ void Window::pumpEvents(InputState& input) {
                 input.setScreenSize(width_, height_);
                 SDL_GetWindowSize(window_, &windowW, &windowH);
             }
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                input.focusLost();
             break;
+        case SDL_APP_WILLENTERBACKGROUND: input.focusLost(); break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
