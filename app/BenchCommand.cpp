@@ -26,8 +26,8 @@ extern char** environ;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: crownland bench [autoplay] [--runs N] [--first-seed S] [--seconds T] [--level N] [--jobs J] [--assets DIR]\n"
-    "                       [--profile DIR]\n";
+    "usage: crownland bench [autoplay] [--runs N] [--first-seed S] [--seconds T] [--level N] [--jobs J] [--finger]\n"
+    "                       [--assets DIR] [--profile DIR]\n";
 
 struct Settings {
     int runs = 20;          // seeds firstSeed.. per level
@@ -35,6 +35,7 @@ struct Settings {
     int seconds = 600;      // game time a run may take
     int level = 0;          // 0: every level
     int jobs = 0;           // 0: from the machine, at most 4
+    bool finger = false;    // the test player's finger instead of a rival's mind
     std::filesystem::path assets;
     std::filesystem::path profile;  // empty: every run starts from a fresh profile
 };
@@ -93,7 +94,7 @@ int bad(const std::string& problem) {
 bool start(Run& run, const Settings& s, const std::string& self) {
     std::vector<std::string> args = {self,      "sim",        "--level", std::to_string(run.level),
                                       "--seed", std::to_string(run.seed), "--seconds", std::to_string(s.seconds),
-                                      "--autoplay", "--trace",  run.trace.string(), "--assets", s.assets.string()};
+                                      s.finger ? "--finger" : "--autoplay", "--trace",  run.trace.string(), "--assets", s.assets.string()};
     if (!run.profile.empty()) {
         // Each run plays in a copy of its own: runs neither share a store nor change the original.
         std::error_code ec;
@@ -159,7 +160,9 @@ int BenchCommand::run(const std::vector<std::string>& args) {
             return number(args[++i], lo, hi, out);
         };
         if (a == "autoplay") continue;
-        if (a == "--runs") {
+        if (a == "--finger") {
+            s.finger = true;
+        } else if (a == "--runs") {
             if (!value(1, 10000, s.runs)) return bad("--runs wants a count from 1 to 10000");
         } else if (a == "--first-seed") {
             if (!value(0, 1000000000, s.firstSeed)) return bad("--first-seed wants a seed from 0 to 1000000000");

@@ -18,12 +18,17 @@ ENGINE_REGISTER_COMPONENT(Canvas, [](FieldTable<Canvas>& t) {
     t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).range(0, 1);
     t.field("sortingOrder", &Canvas::sortingOrder);
     t.field("worldSpace", &Canvas::worldSpace);
+    t.field("expand", &Canvas::expand);
 });
 
 float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match) {
     const float logW = std::log2(std::max(screen.x, 1.0f) / std::max(reference.x, 1.0f));
     const float logH = std::log2(std::max(screen.y, 1.0f) / std::max(reference.y, 1.0f));
     return std::exp2(logW + (logH - logW) * std::clamp(match, 0.0f, 1.0f));
+}
+
+float Canvas::expandFactorFor(glm::vec2 screen, glm::vec2 reference) {
+    return std::min(std::max(screen.x, 1.0f) / std::max(reference.x, 1.0f), std::max(screen.y, 1.0f) / std::max(reference.y, 1.0f));
 }
 
 glm::vec2 Canvas::screenSize() {
@@ -33,6 +38,7 @@ glm::vec2 Canvas::screenSize() {
 
 float Canvas::scaleFactor() const {
     if (worldSpace) return 1.0f;
+    if (expand) return expandFactorFor(screenSize(), referenceResolution);
     return scaleFactorFor(screenSize(), referenceResolution, matchWidthOrHeight);
 }
 

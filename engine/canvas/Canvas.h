@@ -26,12 +26,16 @@ class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;  // 0 fits the width, 1 the height
+    // Instead of the blend: the scale at which the whole reference fits, so the canvas is at
+    // least the reference size in both directions and a layout for it never overlaps itself.
+    bool expand = false;
     int sortingOrder = 0;             // higher draws later (on top)
     bool worldSpace = false;
 
     // Screen pixels per canvas unit (1 for world-space canvases).
     float scaleFactor() const;
     static float scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match);
+    static float expandFactorFor(glm::vec2 screen, glm::vec2 reference);
     // The canvas size in its own units: the screen over the scale factor, or the root's
     // size delta in world space.
     glm::vec2 size() const;

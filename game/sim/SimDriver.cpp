@@ -29,6 +29,7 @@
 #include "game/flow/LevelPresenter.h"
 #include "game/flow/Loader.h"
 #include "game/flow/Main.h"
+#include "game/sim/FingerPilot.h"
 
 namespace game {
 namespace {
@@ -176,6 +177,10 @@ void SimDriver::noteLevel() {
     startPressed_ = false;
     playSeeded_ = false;
     if (!options_.autoplay) return;
+    if (options_.finger) {
+        finger_pilot_ = std::make_unique<FingerPilot>(uint32_t(options_.seed.value_or(1)));
+        return;
+    }
     // On the king's own object: it lives and dies with the king.
     if (Me* me = Me::me(); me && me->kingdom && me->kingdom->king) {
         King* king = me->kingdom->king.get();
@@ -210,6 +215,7 @@ void SimDriver::autoplay() {
     }
     if (level->isPlaying()) {
         if (ai && ai->self && ai->self->player && ai->self->player->input.get() != ai) ai->self->player->input = ai;
+        if (finger_pilot_) finger_pilot_->frame(engine::InputState::global());
         watch_.Observe(world_->time().time);
     }
 }

@@ -42,6 +42,7 @@ class World;
 
 namespace game {
 
+class FingerPilot;
 class KingAI;
 class Level;
 
@@ -128,6 +129,7 @@ private:
     bool startPressed_ = false;
     bool playSeeded_ = false;  // the run's seed was given again once play began
     StuckWatch watch_;
+    std::unique_ptr<FingerPilot> finger_pilot_;  // --finger: plays the player's king by touch
 
     int64_t framesRun_ = 0;
     engine::FrameTimes frameTimes_;

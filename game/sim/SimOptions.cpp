@@ -43,6 +43,8 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& out, st
         std::string v;
         if (flag == "--autoplay") {
             out.autoplay = true;
+        } else if (flag == "--finger") {
+            out.autoplay = out.finger = true;
         } else if (flag == "--level") {
             int n = 0;
             if (!value(v)) return false;

@@ -15,6 +15,7 @@ struct SimOptions {
     std::optional<int32_t> seed;       // reseeds the generator once each level scene is built
     int64_t frames = 60 * framesPerSecond;
     bool autoplay = false;
+    bool finger = false;               // autoplay with a test player's finger instead of a rival's mind
     std::string script;                // script file, or empty
     std::string trace;                 // trace file, or empty
     std::string profile;               // profile folder, or empty for a fresh temporary one

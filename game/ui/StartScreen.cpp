@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/canvas/CanvasImage.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/HorizontalLayoutGroup.h"
 #include "engine/canvas/VerticalLayoutGroup.h"
 #include "engine/runtime/SceneObject.h"
 #include "engine/runtime/World.h"
@@ -29,6 +30,7 @@ void StartScreen::onStart() {
         if (UpgradePanel* panel = copy ? copy->getComponent<UpgradePanel>() : nullptr) panel->Setup(type, level);
     }
     if (auto* layout = item->getComponent<engine::VerticalLayoutGroup>()) layout->ForceUpdate();
+    if (auto* layout = item->getComponent<engine::HorizontalLayoutGroup>()) layout->ForceUpdate();
 }
 
 void StartScreen::Hide() {

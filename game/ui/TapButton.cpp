@@ -1,5 +1,6 @@
 #include "game/ui/TapButton.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/assets/ComponentRegistry.h"
@@ -36,7 +37,9 @@ void TapButton::text(const std::string& value) {
 
 void TapButton::UpdateColors() {
     using namespace ColorExtensions;
-    released = enabled() ? tint : S(tint, 0.0f);
+    // Grey and darker when disabled: a bright tint without its colour would read as white,
+    // which looks selected rather than unavailable.
+    released = enabled() ? tint : V(S(tint, 0.0f), std::min(V(tint), 0.5f));
     released = A(released, 1.0f);
     pressed = A(V(released, V(released) * 0.8f), 1.0f);
     if (top) top->color = released;

@@ -1,5 +1,6 @@
 #include "game/ui/UpgradePanel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -27,6 +28,7 @@ ENGINE_REGISTER_COMPONENT(UpgradePanel, [](engine::FieldTable<UpgradePanel>& t) 
     t.ref("levelLabel", &UpgradePanel::levelLabel);
     t.ref("button", &UpgradePanel::button);
     t.ref("avatars", &UpgradePanel::avatars);
+    t.ref("gainLabel", &UpgradePanel::gainLabel);
     t.action("OnButtonPress", &UpgradePanel::OnButtonPress);
     t.action("Remove", &UpgradePanel::Remove);
 });
@@ -35,6 +37,18 @@ int32_t UpgradePanel::Cost(int32_t level) {
     const float steps = std::log(float(level) + 1.0f) * float(level) * 1.5f;
     if (!std::isfinite(steps) || steps < 0.0f || steps > float(INT32_MAX / 50)) return INT32_MAX;
     return MathExtensions::Round(steps) * 50;
+}
+
+std::string UpgradePanel::Gain(Unit::Type type, int32_t level) {
+    // The levellers' factors at a level, and the rise from one level to the next in percent.
+    const double l = std::max(0, level);
+    auto rise = [l](double per) { return std::max(1L, std::lround(((l + 1.0) * per + 1.0) / (l * per + 1.0) * 100.0 - 100.0)); };
+    switch (type) {
+    case Unit::Type::Soldier: return "+" + std::to_string(rise(0.125)) + "% power & health";
+    case Unit::Type::King: return "+" + std::to_string(rise(1.0 / 50)) + "% health, +" + std::to_string(rise(1.0 / 80)) + "% speed";
+    case Unit::Type::Tower: return "+" + std::to_string(rise(1.0 / 6)) + "% health, +" + std::to_string(rise(1.0 / 12)) + "% shots";
+    default: return {};
+    }
 }
 
 void UpgradePanel::Setup(Unit::Type t, int32_t l) {
@@ -52,6 +66,7 @@ void UpgradePanel::Refresh() {
     cost = Cost(level);
     if (button) button->text(std::to_string(cost));
     ShowNextLook();
+    if (gainLabel) gainLabel->text = Gain(type, level);
     UpdateButton();
 }
 

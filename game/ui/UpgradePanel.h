@@ -2,6 +2,7 @@
 // One entry of the player's upgrades store on the start screen: the type, its level and the
 // price of the next one on the button. One purchase per panel per visit; the button is live
 // exactly while nothing was bought here and the purse holds the price.
+#include <string>
 #include <cstdint>
 
 #include "engine/runtime/Component.h"
@@ -21,6 +22,7 @@ class UpgradePanel : public engine::Component {
     ENGINE_COMPONENT(UpgradePanel)
 public:
     engine::Ref<engine::CanvasText> header, levelLabel;
+    engine::Ref<engine::CanvasText> gainLabel;  // optional: what the next level gives
     engine::Ref<TapButton> button;
     engine::Ref<AvatarManager> avatars;  // shows the look the next purchase gives
     Unit::Type type = Unit::Type::Soldier;
@@ -32,6 +34,8 @@ public:
     // whose price has no sensible value (below 0, or past the purse's range) costs the most a
     // purse can hold, so it can never be bought.
     static int32_t Cost(int32_t level);
+    // What buying the level after `level` gives, in words: "+11% power & health".
+    static std::string Gain(Unit::Type type, int32_t level);
 
     void Setup(Unit::Type t, int32_t l);
     void Refresh();

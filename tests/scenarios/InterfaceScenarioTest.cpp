@@ -165,8 +165,8 @@ TEST_F(InterfaceScenario, PlayAgainStillAnswersOnceThePlayersKingdomHasFallen) {
     game::Me::me()->kingdom->Destroy();
     ASSERT_TRUE(runUntil([] { return Level::current()->isFailed(); }, 5));
     EXPECT_FALSE(game::Me::me()->kingdom->object().activeInHierarchy());
-    const Level* failed = Level::current();
-    ASSERT_TRUE(runUntil([failed] { return Level::current() && Level::current() != failed && Level::current()->isStarted(); }, 600))
+    const engine::Ref<Level> failed = Level::current();  // reads as gone once destroyed
+    ASSERT_TRUE(runUntil([&failed] { return !failed && Level::current() && Level::current()->isStarted(); }, 600))
         << "the tap on Play Again reloads the level";
     EXPECT_EQ(Level::current()->number, 1);
 }
@@ -194,8 +194,8 @@ TEST_F(InterfaceScenario, PauseHoldsTheGameUntilResumeAndRestartOpensTheLevelAga
     EXPECT_GT(sim->world().time().time, clock);
     EXPECT_FALSE(showing("PAUSED"));
     ASSERT_TRUE(runUntil([pause] { return pause->paused(); }, 90));
-    const Level* paused = Level::current();
-    ASSERT_TRUE(runUntil([paused] { return Level::current() && Level::current() != paused && Level::current()->isStarted(); }, 120))
+    const engine::Ref<Level> paused = Level::current();
+    ASSERT_TRUE(runUntil([&paused] { return !paused && Level::current() && Level::current()->isStarted(); }, 120))
         << "Restart opens the level again";
     EXPECT_EQ(Level::current()->number, 1);
     EXPECT_EQ(sim->world().timeScale(), 1.0f);

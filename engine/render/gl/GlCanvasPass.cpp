@@ -85,11 +85,13 @@ bool GlCanvasPass::init(std::string& error) {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.FontDataOwnedByAtlas = true;
+    // Latin, arrows and the pictograms the interface uses as icons.
+    static const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
     for (bool bold : {false, true}) {
         ImFont* font = nullptr;
         if (FontMetrics::get(bold).loaded())
             font = io.Fonts->AddFontFromFileTTF(FontMetrics::fontPath(bold).c_str(), kBakeSize, &config,
-                                                io.Fonts->GetGlyphRangesDefault());
+                                                kGlyphRanges);
         if (!font) font = io.Fonts->AddFontDefault();
         (bold ? bold_ : regular_) = font;
     }
