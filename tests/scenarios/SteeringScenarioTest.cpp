@@ -41,7 +41,7 @@ TEST(SteeringScenario, AShortDragMeansFullSpeedInItsDirection) {
         glm::vec2 drag;
         float seconds;
     };
-    const Case cases[] = {{{0, 180}, 0.15f}, {{180, 0}, 0.15f}, {{-127, 127}, 0.15f}, {{0, -180}, 0.5f}};
+    const Case cases[] = {{{0, 180}, 0.15f}, {{180, 0}, 0.15f}, {{-127, -127}, 0.15f}, {{0, -180}, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y << " in " << c.seconds << " s");
         std::ostringstream s;
