@@ -1,5 +1,7 @@
 #pragma once
 // A kingdom's flag in the ranking: its symbol and a patch of its colour.
+#include <string>
+
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Ref.h"
 
@@ -15,11 +17,13 @@ class Kingdom;
 class Flag : public engine::Component {
     ENGINE_COMPONENT(Flag)
 public:
-    // The symbol is shown as text until the canvas draws sprites.
+    // The symbol is shown as a pictogram of the font until the canvas draws sprites.
     engine::Ref<engine::CanvasText> symbol;
     engine::Ref<engine::CanvasImage> color;
 
     void Show(const Kingdom& k);
+    // The pictogram shown for a symbol's name ("lion", "eagle", ...).
+    static std::string Glyph(const std::string& symbol);
 };
 
 } // namespace game

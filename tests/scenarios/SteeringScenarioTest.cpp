@@ -1,5 +1,5 @@
 // The player's king steered as a player would, on level 1: a short drag of a finger, the
-// arrow keys or WASD of a desktop.
+// arrow keys or WASD of a desktop; far out at sea a pointer shows the way home.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +7,15 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/CanvasText.h"
+#include "engine/canvas/RectTransform.h"
 #include "engine/input/InputState.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/runtime/SceneObject.h"
+#include "engine/runtime/World.h"
+#include "game/ui/HomePointer.h"
+#include "game/ui/UI.h"
 #include "scenarios/ScenarioRun.h"
 
 namespace {
@@ -81,3 +88,62 @@ TEST(SteeringScenario, ArrowKeysAndWasdSteerAtFullSpeed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SteeringScenario, FarOutAtSeaAPointerShowsTheWayHome) {
+    scenario::ScenarioRun run;
+    // Out to sea to the south-east for a long way.
+    ASSERT_TRUE(run.boot(1, startThen(R"({"steer": [0.6, -0.8], "seconds": 14}, {"wait": 5})")));
+    ASSERT_TRUE(run.run(1.0f));
+    engine::SceneObject* badge = run.world().find(game::UI::appearance()->object().name() + "/Home Pointer/Badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->activeSelf()) << "home is in view";
+    ASSERT_TRUE(run.run(13.0f));
+    ASSERT_TRUE(run.me->king);
+    ASSERT_GT(glm::length(glm::vec2(run.me->king->position().x, run.me->king->position().z)), 25.0f) << "the king is far out";
+    ASSERT_TRUE(badge->activeSelf()) << "home is off the screen";
+    // The badge sits on the side towards home: up and to the left of the screen's middle.
+    const glm::vec2 at = badge->getComponent<engine::RectTransform>()->anchoredPosition;
+    const glm::vec2 middle = game::UI::appearance()->getComponent<engine::Canvas>()->size() * 0.5f;
+    EXPECT_LT(at.x, middle.x);
+    EXPECT_GT(at.y, middle.y);
+    const std::string arrow = run.world().find(game::UI::appearance()->object().name() + "/Home Pointer/Badge/Arrow")
+                                  ->getComponent<engine::CanvasText>()->text;
+    EXPECT_TRUE(arrow == "\u2196" || arrow == "\u2191" || arrow == "\u2190") << arrow;
+}
+
+TEST(HomePointer, EdgePointsAndArrows) {
+    glm::vec2 out;
+    EXPECT_FALSE(game::HomePointer::EdgePoint({500, 900, 10}, {1080, 1920}, 100, out)) << "in view";
+    ASSERT_TRUE(game::HomePointer::EdgePoint({540 + 5000, 960, 10}, {1080, 1920}, 100, out));
+    EXPECT_NEAR(out.x, 980, 1e-3f);
+    EXPECT_NEAR(out.y, 960, 1e-3f);
+    ASSERT_TRUE(game::HomePointer::EdgePoint({540, 960 + 100, -10}, {1080, 1920}, 100, out)) << "behind: mirrored";
+    EXPECT_NEAR(out.y, 100, 1e-3f);
+    struct Case {
+        glm::vec2 d;
+        const char* arrow;
+    };
+    for (const Case& c : {Case{{1, 0}, "\u2192"}, Case{{1, 1}, "\u2197"}, Case{{0, 1}, "\u2191"}, Case{{-1, 0.1f}, "\u2190"},
+                          Case{{-1, -1}, "\u2199"}, Case{{0.1f, -1}, "\u2193"}, Case{{1, -0.9f}, "\u2198"}})
+        EXPECT_STREQ(game::HomePointer::ArrowFor(c.d), c.arrow) << c.d.x << "," << c.d.y;
+}
+
+} // namespace
+
+TEST(SteeringScenario, TheFingerTestPlayerWalksLoopsThatWinLand) {
+    testsupport::TempFolder tmp;
+    game::SimOptions o;
+    o.assets = std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets";
+    o.level = 1;
+    o.seed = 3;
+    o.autoplay = o.finger = true;
+    o.profile = (tmp / "profile").string();
+    game::SimDriver sim(o);
+    ASSERT_EQ(sim.boot(), 0) << sim.error();
+    for (int i = 0; i < 25 * 60 && !sim.decided(); ++i) ASSERT_TRUE(sim.frame()) << sim.error();
+    ASSERT_NE(game::Me::me(), nullptr);
+    EXPECT_GT(game::Me::me()->stats.area, 2.0f) << "its loops closed into land";
+    EXPECT_EQ(sim.stuckKings(), 0);
+}

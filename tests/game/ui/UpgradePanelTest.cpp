@@ -164,3 +164,20 @@ TEST(GoldPanel, TheCounterClosesAQuarterPlusOneAndLandsExactly) {
 }
 
 } // namespace
+
+TEST(UpgradePanelGain, SaysWhatTheNextLevelGives) {
+    struct Case {
+        game::Unit::Type type;
+        int32_t level;
+        const char* text;
+    };
+    const Case cases[] = {
+        {game::Unit::Type::Soldier, 1, "+11% power & health"},
+        {game::Unit::Type::Soldier, 8, "+6% power & health"},
+        {game::Unit::Type::King, 1, "+2% health, +1% speed"},
+        {game::Unit::Type::Tower, 1, "+14% health, +8% shots"},
+        {game::Unit::Type::Tower, 0, "+17% health, +8% shots"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(game::UpgradePanel::Gain(c.type, c.level), c.text) << int(c.type) << " at " << c.level;
+    EXPECT_NE(game::UpgradePanel::Pictogram(game::Unit::Type::Soldier), game::UpgradePanel::Pictogram(game::Unit::Type::Tower));
+}
