@@ -16,6 +16,7 @@
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
+#include "game/units/UnitManager.h"
 
 namespace game {
 
@@ -65,14 +66,22 @@ glm::vec2 FingerPilot::decide() {
     measure(Kingdoms::Neutral() ? Kingdoms::Neutral()->territory.get() : nullptr, island, islandRadius);
     const glm::vec2 home = mine->capital ? flat(mine->capital->transform().position()) : land;
 
+    // A rival king near, or a few of its soldiers closing in.
     bool threat = false;
-    for (const auto& k : Kingdoms::All())
-        if (k && k.get() != mine && k->king && glm::length(flat(k->king->position()) - at) < danger) threat = true;
+    for (const auto& k : Kingdoms::All()) {
+        if (!k || k.get() == mine) continue;
+        if (k->king && glm::length(flat(k->king->position()) - at) < danger) threat = true;
+        int near = 0;
+        if (k->units)
+            for (const auto& u : *k->units)
+                if (u && u.get() != k->king.get() && glm::length(flat(u->position()) - at) < danger * 0.5f) ++near;
+        if (near >= 2) threat = true;
+    }
     const bool inside = king->mode == King::Mode::Home;
     const float dt = float(reactEvery) / 60.0f;
     legTime_ += dt;
 
-    if (inside && leg_ == Leg::Home) {
+    if (inside && leg_ == Leg::Home && !threat) {
         // A new loop: out towards the open island, bending one way, sized to the land.
         std::uniform_real_distribution<float> spread(-1.1f, 1.1f);
         out_ = unit(rotate(unit(island - land), spread(random_)));
