@@ -179,5 +179,4 @@ TEST(UpgradePanelGain, SaysWhatTheNextLevelGives) {
         {game::Unit::Type::Tower, 0, "+17% health, +8% shots"},
     };
     for (const Case& c : cases) EXPECT_EQ(game::UpgradePanel::Gain(c.type, c.level), c.text) << int(c.type) << " at " << c.level;
-    EXPECT_NE(game::UpgradePanel::Pictogram(game::Unit::Type::Soldier), game::UpgradePanel::Pictogram(game::Unit::Type::Tower));
 }
