@@ -56,7 +56,7 @@ TEST(SteeringScenario, AShortDragMeansFullSpeedInItsDirection) {
           << R"(], "seconds": )" << c.seconds << R"(}, {"wait": 3})";
         scenario::ScenarioRun run;
         ASSERT_TRUE(run.boot(1, startThen(s.str())));
-        ASSERT_TRUE(run.run(0.6f + c.seconds + 0.4f));
+        ASSERT_TRUE(run.run(0.6f + c.seconds + 0.25f));
         const Motion m = motionOf(run.me);
         EXPECT_GT(m.share, 0.98f) << "the finger rests: the king runs at its limit";
         EXPECT_GT(glm::dot(m.heading, glm::normalize(c.drag)), 0.99f) << "screen up is world +Z";
