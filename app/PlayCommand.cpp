@@ -22,6 +22,11 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "web/WebPage.h"
+#endif
 
 namespace {
 
@@ -80,55 +85,27 @@ bool parse(const std::vector<std::string>& args, PlayOptions& o, std::string& er
     return true;
 }
 
-} // namespace
-
-int PlayCommand::run(const std::vector<std::string>& args) {
-    PlayOptions options;
-    options.game.assets = engine::AssetCatalog::defaultRoot(std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets");
-    std::string problem;
-    if (!parse(args, options, problem)) {
-        std::fprintf(stderr, "crownland play: %s\n%s", problem.c_str(), kUsage);
-        return 2;
-    }
 #ifdef CROWNLAND_HAS_GL
-    engine::WindowOptions windowOptions;
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
-    std::unique_ptr<engine::Window> window = engine::Window::open(windowOptions, problem);
-    if (!window) {
-        std::fprintf(stderr, "crownland play: no window (%s); playing the headless demo instead\n", problem.c_str());
-        return SimCommand::demo(options.game);
-    }
-    std::unique_ptr<engine::GlRenderer> renderer = engine::GlRenderer::create(problem);
-    if (!renderer) {
-        std::fprintf(stderr, "crownland play: %s\n", problem.c_str());
-        return 1;
-    }
-    engine::Log::info("[Play] " + window->glDescription());
-
-    // Before the game boots, so that its sounds are made for a listener; without a device the
-    // game plays silent.
-    std::string audioProblem;
-    std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open(engine::AudioMixer::global(), audioProblem);
-    if (!audio) engine::Log::info("[Play] no sound: " + audioProblem);
-
-    // The player's own progress, unless another profile folder is given.
-    if (options.game.profile.empty()) options.game.profile = engine::KeyValueStore::defaultFolder().string();
-    game::SimDriver game(options.game);
-    if (int code = game.boot()) {
-        std::fprintf(stderr, "crownland play: %s\n", game.error().c_str());
-        return code;
-    }
-    engine::World& world = game.world();
-    engine::InputState& input = engine::InputState::global();
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+// The window's game, one frame at a time: a desktop loops over frame(); a browser calls it
+// from its own animation frames.
+struct PlaySession {
+    PlayOptions options;
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::GlRenderer> renderer;
+    std::unique_ptr<engine::AudioDevice> audio;
+    std::unique_ptr<game::SimDriver> game;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     bool started = false;
-    while (!window->quitRequested()) {
+    int exitCode = 0;
+
+    // False when the session is over (exitCode says how).
+    bool frame() {
+        if (window->quitRequested()) return false;
+        engine::World& world = game->world();
+        engine::InputState& input = engine::InputState::global();
         window->pumpEvents(input);
-        const auto now = Clock::now();
-        // A stalled frame (window dragged, debugger) counts as at most a tenth of a second.
+        const auto now = std::chrono::steady_clock::now();
+        // A stalled frame (window dragged, debugger, hidden tab) counts as at most a tenth of a second.
         const float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
         last = now;
         // The headless on-screen test sees what this window shows.
@@ -137,7 +114,8 @@ int PlayCommand::run(const std::vector<std::string>& args) {
         world.tick(dt);
         if (!world.lastSceneError().empty()) {
             std::fprintf(stderr, "crownland play: %s\n", world.lastSceneError().c_str());
-            return 2;
+            exitCode = 2;
+            return false;
         }
         if (options.start && !started) {
             // Pressed as a finger would press the start control; a level without one starts directly.
@@ -149,10 +127,82 @@ int PlayCommand::run(const std::vector<std::string>& args) {
         }
         window->beginFrame();
         renderer->render(world, window->width(), window->height());
-        window->present();  // waits for vsync
+        window->present();  // waits for vsync on a desktop
+        return true;
     }
-    renderer.reset();  // its GL objects go while the context is still there
+
+    ~PlaySession() {
+        renderer.reset();  // its GL objects go while the context is still there
+    }
+};
+#endif
+
+} // namespace
+
+int PlayCommand::run(const std::vector<std::string>& args) {
+    PlayOptions options;
+    options.game.assets = engine::AssetCatalog::defaultRoot(std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets");
+    std::string problem;
+    if (!parse(args, options, problem)) {
+        std::fprintf(stderr, "crownland play: %s\n%s", problem.c_str(), kUsage);
+        return 2;
+    }
+#ifdef CROWNLAND_HAS_GL
+    // A browser keeps calling the session after run() returns: it lives on the heap.
+    auto session = std::make_unique<PlaySession>();
+    engine::WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    session->window = engine::Window::open(windowOptions, problem);
+    if (!session->window) {
+#ifdef __EMSCRIPTEN__
+        web::WebPage::fail("This browser cannot draw the game (" + problem + ").");
+        return 1;
+#else
+        std::fprintf(stderr, "crownland play: no window (%s); playing the headless demo instead\n", problem.c_str());
+        return SimCommand::demo(options.game);
+#endif
+    }
+    session->renderer = engine::GlRenderer::create(problem);
+    if (!session->renderer) {
+        std::fprintf(stderr, "crownland play: %s\n", problem.c_str());
+        return 1;
+    }
+    engine::Log::info("[Play] " + session->window->glDescription());
+
+    // Before the game boots, so that its sounds are made for a listener; without a device the
+    // game plays silent.
+    std::string audioProblem;
+    session->audio = engine::AudioDevice::open(engine::AudioMixer::global(), audioProblem);
+    if (!session->audio) engine::Log::info("[Play] no sound: " + audioProblem);
+
+    // The player's own progress, unless another profile folder is given.
+    if (options.game.profile.empty()) options.game.profile = engine::KeyValueStore::defaultFolder().string();
+    session->options = options;
+    session->game = std::make_unique<game::SimDriver>(options.game);
+    if (int code = session->game->boot()) {
+        std::fprintf(stderr, "crownland play: %s\n", session->game->error().c_str());
+        return code;
+    }
+#ifdef __EMSCRIPTEN__
+    web::WebPage::watchStore();
+    // The browser draws at its own pace; the session lives as long as the page.
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* s = static_cast<PlaySession*>(arg);
+            if (!s->frame()) {
+                emscripten_cancel_main_loop();
+                web::WebPage::fail("The game stopped (code " + std::to_string(s->exitCode) + ").");
+                return;
+            }
+            web::WebPage::publish(s->game->world());
+        },
+        session.release(), 0, 1);
     return 0;
+#else
+    while (session->frame()) {}
+    return session->exitCode;
+#endif
 #else
     std::fprintf(stderr, "crownland play: this build has no window; playing the headless demo instead\n");
     return SimCommand::demo(options.game);

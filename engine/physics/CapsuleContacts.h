@@ -6,6 +6,7 @@
 // into the ground), Bullet's own algorithm for the pair takes over. Internal to the physics world.
 #include <new>
 
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <LinearMath/btVector3.h>

@@ -1,5 +1,6 @@
 #pragma once
 // Handle of a collider in a PhysicsWorld; generation-checked like BodyId.
+#include <compare>
 #include <cstdint>
 
 namespace engine {

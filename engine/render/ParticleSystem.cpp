@@ -34,7 +34,7 @@ void ParticleSystem::onCreate() {
         for (size_t i = 0; i < burstCounts.size(); ++i) {
             const int count = burstCounts[i];
             const int most = i < burstMaxCounts.size() ? std::max(burstMaxCounts[i], count) : count;
-            bursts.push_back({0.0f, count, most, burstCycles, burstInterval});
+            bursts.push_back({0.0f, float(count), float(most), burstCycles, burstInterval});
         }
     if (playOnAwake) play();
 }

@@ -1,5 +1,6 @@
 #include "engine/runtime/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 

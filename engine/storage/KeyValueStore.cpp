@@ -437,10 +437,23 @@ bool KeyValueStore::exec(const char* sql) {
     return false;
 }
 
+namespace {
+KeyValueStore::DurableHook durableHook = nullptr;
+}  // namespace
+
+void KeyValueStore::setDurableHook(DurableHook hook) { durableHook = hook; }
+
+void KeyValueStore::landed() const {
+    if (durableHook && !inMemory()) durableHook(file_);
+}
+
 bool KeyValueStore::write(sqlite3_stmt* statement, std::string_view key) {
     ResetOnExit reset{statement};
     if (refusing_ > 0) return false;  // inside a transaction scope that never began
-    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    if (sqlite3_step(statement) == SQLITE_DONE) {
+        if (depth_ == 0) landed();
+        return true;
+    }
     reportFailure(("writing \"" + std::string(key) + "\"").c_str());
     return false;
 }
@@ -581,7 +594,10 @@ bool KeyValueStore::Transaction::commit() {
     if (store_->generation_ != generation_) return false;  // the store was reopened: already rolled back
     store_->depth_ = depth_ - 1;
     const std::string sql = depth_ == 1 ? "COMMIT" : "RELEASE " + savepointName(depth_);
-    if (store_->exec(sql.c_str())) return true;
+    if (store_->exec(sql.c_str())) {
+        if (depth_ == 1) store_->landed();
+        return true;
+    }
     // A failed COMMIT may leave the transaction open; undo it so the store stays usable.
     if (depth_ == 1 && !sqlite3_get_autocommit(store_->db_)) store_->exec("ROLLBACK");
     return false;

@@ -68,6 +68,12 @@ public:
     const std::filesystem::path& folder() const { return folder_; }  // empty when in memory
     const std::filesystem::path& file() const { return file_; }      // empty when in memory
 
+    // Called after every write to a file store that has become durable (a write outside any
+    // transaction, an outermost commit). Where the file system is not lasting by itself (a
+    // browser's), the hook carries the committed file to lasting storage. One hook per process.
+    using DurableHook = void (*)(const std::filesystem::path& file);
+    static void setDurableHook(DurableHook hook);
+
     // How long a write waits for another process holding the file's write lock (default 2000 ms).
     void setBusyTimeout(int milliseconds);
 
@@ -123,6 +129,7 @@ private:
     bool prepareSchema(std::string& problem);
     bool exec(const char* sql);
     bool write(sqlite3_stmt* statement, std::string_view key);
+    void landed() const;  // a write became durable
     void reportFailure(const char* what) const;
 
     sqlite3* db_ = nullptr;

@@ -15,7 +15,7 @@ namespace game::RandomExtensions {
 // (T{}, the zero vector for positions) when there are no choices.
 template <std::ranges::forward_range R>
 std::ranges::range_value_t<R> RandomPick(const R& choices) {
-    const auto count = std::ranges::distance(choices);
+    const auto count = std::distance(std::ranges::begin(choices), std::ranges::end(choices));
     if (count <= 0) return {};
     const auto index = engine::Random::global().range(0, static_cast<int32_t>(count));
     return *std::ranges::next(std::ranges::begin(choices), index);
@@ -42,7 +42,7 @@ std::size_t WeightedIndex(std::size_t choiceCount, std::span<const float> freque
 
 template <std::ranges::forward_range R>
 std::ranges::range_value_t<R> RandomPick(const R& choices, std::span<const float> frequencies) {
-    const auto count = std::ranges::distance(choices);
+    const auto count = std::distance(std::ranges::begin(choices), std::ranges::end(choices));
     const std::size_t index = WeightedIndex(static_cast<std::size_t>(count), frequencies);
     return *std::ranges::next(std::ranges::begin(choices),
                               static_cast<std::ranges::range_difference_t<R>>(index));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 #include <imgui.h>
 
 #include "engine/canvas/Canvas.h"
@@ -41,8 +41,7 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
 std::string versioned(const char* source, bool fragment) {
-    if (epoxy_is_desktop_gl()) return std::string("#version 330 core\n") + source;
-    return std::string("#version 300 es\n") + (fragment ? "precision mediump float;\n" : "") + source;
+    return std::string(gl::versionLine()) + (fragment && !gl::isDesktop() ? "precision mediump float;\n" : "") + source;
 }
 
 unsigned compile(GLenum kind, const std::string& source, std::string& error) {
@@ -80,7 +79,7 @@ bool GlCanvasPass::init(std::string& error) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    if (gl::hasBaseVertex()) io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
@@ -233,8 +232,8 @@ void GlCanvasPass::draw(const CanvasDrawList& list, int width, int height) {
             if (clip.z <= clip.x || clip.w <= clip.y) continue;
             glScissor(GLint(clip.x), GLint(float(height) - clip.w), GLsizei(clip.z - clip.x), GLsizei(clip.w - clip.y));
             glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(cmd.GetTexID())));
-            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(intptr_t(cmd.IdxOffset * sizeof(ImDrawIdx))), GLint(cmd.VtxOffset));
+            gl::drawElementsBaseVertex(GL_TRIANGLES, GLsizei(cmd.ElemCount), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                       reinterpret_cast<void*>(intptr_t(cmd.IdxOffset * sizeof(ImDrawIdx))), GLint(cmd.VtxOffset));
         }
     }
     glBindVertexArray(0);

@@ -1,6 +1,6 @@
 #include "engine/render/gl/GlMeshCache.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 #include <glm/mat4x4.hpp>
 
 #include "engine/runtime/Log.h"

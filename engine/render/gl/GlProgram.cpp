@@ -1,14 +1,14 @@
 #include "engine/render/gl/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 namespace engine {
 
 namespace {
 
 std::string header() {
-    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
-    return "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+    if (gl::isDesktop()) return gl::versionLine();
+    return std::string(gl::versionLine()) + "precision highp float;\nprecision highp sampler2DShadow;\n";
 }
 
 GLuint compile(GLenum stage, std::string_view source, std::string& error) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

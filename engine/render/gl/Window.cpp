@@ -10,7 +10,7 @@
 #endif
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include "engine/input/InputState.h"
 #include "engine/render/PngWriter.h"
@@ -116,9 +116,16 @@ bool Window::create(const WindowOptions& options, std::string& error) {
     }
     offscreen_ = askedOffscreen;
 
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2, the browser's OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -137,14 +144,18 @@ bool Window::create(const WindowOptions& options, std::string& error) {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
+#if defined(__EMSCRIPTEN__)
+        error = std::string("no WebGL 2 context: ") + SDL_GetError();
+#else
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
     keepGlDriverLoaded();
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 needed, found " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
+    if (gl::isDesktop() && gl::version() < 33) {
+        error = "OpenGL 3.3 needed, found " + std::to_string(gl::version() / 10) + "." +
+                std::to_string(gl::version() % 10);
         return false;
     }
     glDescription_ = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +

@@ -271,6 +271,44 @@ TEST_F(KeyValueStoreTest, TransactionsLandTogetherOrNotAtAll) {
     EXPECT_EQ(store.getInt("gold"), 41);
 }
 
+// A browser copies the file to lasting storage from this hook: it must run once per landed
+// write or outermost commit, never inside a transaction, and see the new value in the file.
+TEST_F(KeyValueStoreTest, DurableHookRunsOnceTheFileHoldsEachCommit) {
+    static std::vector<int32_t> seen;  // "gold" as a second connection reads the file
+    static fs::path watched;
+    seen.clear();
+    watched = folder;
+    KeyValueStore::setDurableHook([](const fs::path& f) {
+        EXPECT_EQ(f, watched / KeyValueStore::fileName);
+        seen.push_back(KeyValueStore(watched).getInt("gold", -1));
+    });
+    {
+        KeyValueStore store(folder);
+        ASSERT_TRUE(store.setInt("gold", 10));
+        {
+            auto tx = store.transaction();
+            ASSERT_TRUE(store.setInt("gold", 20));
+            ASSERT_TRUE(store.setInt("gold", 30));
+            {
+                KeyValueStore::Transaction inner(store);
+                ASSERT_TRUE(store.setInt("gold", 40));
+                ASSERT_TRUE(inner.commit());
+            }
+            EXPECT_EQ(seen.size(), 1u);  // nothing while the scope is open
+            ASSERT_TRUE(tx.commit());
+        }
+        {
+            auto tx = store.transaction();
+            ASSERT_TRUE(store.setInt("gold", 50));
+        }  // rolled back: nothing to carry
+        ASSERT_TRUE(store.deleteKey("gold"));
+        KeyValueStore memory;
+        ASSERT_TRUE(memory.setInt("gold", 60));  // no file, no hook
+    }
+    KeyValueStore::setDurableHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<int32_t>{10, 40, -1}));
+}
+
 // Another process (here: another connection) holds the write lock: writes report failure, and a
 // transaction that cannot begin lands none of its writes, not even after the lock is gone.
 TEST_F(KeyValueStoreTest, LockedFileRefusesWritesAndNeverLandsHalfATransaction) {

@@ -1,0 +1,41 @@
+#include "web/WebPage.h"
+
+#include <emscripten.h>
+
+#include "engine/runtime/Log.h"
+#include "engine/runtime/World.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/flow/Loader.h"
+#include "game/progression/Me.h"
+
+namespace web::WebPage {
+
+void fail(const std::string& message) {
+    engine::Log::error("[Web] " + message);
+    EM_ASM({ if (Module.crownFail) Module.crownFail(UTF8ToString($0)); }, message.c_str());
+}
+
+void watchStore() {
+    engine::KeyValueStore::setDurableHook([](const std::filesystem::path&) {
+        EM_ASM({ if (Module.crownPersist) Module.crownPersist(); });
+    });
+    // The page mounted the profile folder on the browser's storage before the game began; a
+    // refusal left it in memory only.
+    if (EM_ASM_INT({ return Module.crownStoreRefused ? 1 : 0; }))
+        engine::Log::warning("[Store] the browser refused its storage (private mode or no space): "
+                             "playing on, but progress will not outlast this page");
+}
+
+void publish(engine::World& world) {
+    const int64_t frame = world.time().frameCount;
+    const game::Me* me = game::Me::me();
+    const int gold = me ? me->gold() : -1;
+    const double area = me ? me->stats.area : 0.0;
+    static int level = 0;
+    if (frame % 30 == 1 || level == 0)
+        level = engine::KeyValueStore::global().getInt(game::Loader::defaultLevelStoreKey, 1);
+    EM_ASM({ if (Module.crownStatus) Module.crownStatus($0, $1, $2, $3); }, double(frame), gold, area,
+           level);
+}
+
+}  // namespace web::WebPage
