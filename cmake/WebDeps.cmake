@@ -33,7 +33,7 @@ crown_web_library(PkgConfig::POLYCLIPPING INCLUDES ${web_prefix}/include/polycli
   LIBS ${web_lib}/libpolyclipping.a)
 crown_web_library(PkgConfig::GLU INCLUDES ${web_prefix}/include LIBS ${web_lib}/libGLU.a)
 crown_web_library(PkgConfig::BULLET INCLUDES ${web_prefix}/include/bullet
-  LIBS "${web_lib}/libBulletSoftBody.a;${web_lib}/libBulletDynamics.a;${web_lib}/libBulletCollision.a;${web_lib}/libLinearMath.a")
+  LIBS "${web_lib}/libBulletDynamics.a;${web_lib}/libBulletCollision.a;${web_lib}/libLinearMath.a")
 crown_web_library(recast_detour INCLUDES ${web_prefix}/include/recastnavigation
   LIBS "${web_lib}/libDetourCrowd.a;${web_lib}/libDetour.a;${web_lib}/libRecast.a")
 if(NOT CROWNLAND_HEADLESS)

@@ -3,18 +3,20 @@
 # serves it on 127.0.0.1 (port as the argument, 8080 by default).
 #   scripts/web.sh [PORT]      build and serve
 #   scripts/web.sh --build     build only
+#   scripts/web.sh --test      build, then play the page in headless Chromium (browser test)
 # JOBS sets the compile jobs (default: the cores, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-serve=1 port=8080
+serve=1 port=8080 test=0
 case "${1:-}" in
   --build) serve=0 ;;
+  --test) serve=0 test=1 ;;
   "") ;;
-  *) [[ $1 =~ ^[0-9]+$ ]] && [ "$1" -ge 1 ] && [ "$1" -le 65535 ] || { echo "usage: scripts/web.sh [PORT | --build]" >&2; exit 2; }
+  *) [[ $1 =~ ^[0-9]+$ ]] && [ "$1" -ge 1 ] && [ "$1" -le 65535 ] || { echo "usage: scripts/web.sh [PORT | --build | --test]" >&2; exit 2; }
      port=$1 ;;
 esac
-export WEB=$root/build/web
+export WEB=${WEB:-$root/build/web}
 export JOBS=${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 
 # Debian packages: the desktop build's (their versions pin the libraries built below), the
@@ -54,6 +56,9 @@ cp app/web/index.html "$site/"
 cp "$WEB"/game/app/crownland.{js,wasm,data} "$site/"
 echo "web: page in $site ($(du -sh "$site" | cut -f1), $(cat "$site"/* | gzip -9 | wc -c | awk '{printf "%.1f MB", $1/1e6}') compressed)"
 
+if [ $test -eq 1 ]; then
+  exec node scripts/web/browser-test.mjs "$site" "$WEB/test"
+fi
 if [ $serve -eq 1 ]; then
   echo "web: serving http://127.0.0.1:$port/ (Ctrl-C stops)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"

@@ -7,6 +7,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/flow/Loader.h"
 #include "game/progression/Me.h"
+#include "game/units/King.h"
+#include "game/units/Kingdom.h"
 
 namespace web::WebPage {
 
@@ -34,8 +36,12 @@ void publish(engine::World& world) {
     static int level = 0;
     if (frame % 30 == 1 || level == 0)
         level = engine::KeyValueStore::global().getInt(game::Loader::defaultLevelStoreKey, 1);
-    EM_ASM({ if (Module.crownStatus) Module.crownStatus($0, $1, $2, $3); }, double(frame), gold, area,
-           level);
+    // Where the player's king stands on the ground (x, z), for tools that steer it.
+    const game::Kingdom* kingdom = me ? me->kingdom.get() : nullptr;
+    const game::King* king = kingdom ? kingdom->king.get() : nullptr;
+    const glm::vec3 at = king ? king->transform().position() : glm::vec3(0.0f);
+    EM_ASM({ if (Module.crownStatus) Module.crownStatus($0, $1, $2, $3, $4 ? [$5, $6] : null); }, double(frame), gold,
+           area, level, king != nullptr, at.x, at.z);
 }
 
 }  // namespace web::WebPage

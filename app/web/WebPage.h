@@ -15,8 +15,8 @@ void fail(const std::string& message);
 // on the page and in the log, when the browser refused that storage (the game then plays on
 // with what it has in memory).
 void watchStore();
-// Puts the frame count, the purse, the land gained this level and the level number where the
-// page's script can read them (Module.status).
+// Puts the frame count, the purse, the land gained this level, the level number and where the
+// player's king stands where the page's script can read them (Module.status).
 void publish(engine::World& world);
 
 }  // namespace web::WebPage

@@ -9,9 +9,11 @@ import http from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { Browser } from './devtools.mjs';
 
-const [site, out] = process.argv.slice(2);
-if (!site || !out) {
-  console.error('usage: node browser-test.mjs SITE_DIR OUT_DIR');
+const [site, out, mode] = process.argv.slice(2);
+// --first-frame: only load the page and say how long its first frame took (for bench/web.sh).
+const firstFrameOnly = mode === '--first-frame';
+if (!site || !out || (mode && !firstFrameOnly)) {
+  console.error('usage: node browser-test.mjs SITE_DIR OUT_DIR [--first-frame]');
   process.exit(2);
 }
 mkdirSync(out, { recursive: true });
@@ -43,7 +45,8 @@ function step(text) { console.log(`browser test: ${text}`); }
 async function waitFor(browser, what, expression, seconds) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    const v = await browser.evaluate(expression);
+    // The page may be between documents while it loads: that reads as not yet.
+    const v = await browser.evaluate(`(() => { try { return ${expression}; } catch (e) { return false; } })()`).catch(() => false);
     if (v) return v;
     if (Date.now() > end) throw new Error(`timed out after ${seconds} s waiting for ${what}`);
     await sleep(250);
@@ -62,26 +65,48 @@ async function tap(browser, x, y) {
   await touch(browser, 'touchEnd', x, y);
 }
 
-// The finger goes down at the centre and circles it: the king turns with it all the way round,
-// walks a loop and comes home. Repeated until the land grows or time runs out.
-async function dragLoops(browser, seconds) {
-  const cx = phone.width / 2, cy = phone.height * 0.6, r = 70;
+// The finger goes down in the middle of the screen and stays down; how far it then sits from
+// where it went down says where the king heads (screen right is the ground's +x, screen up
+// its +z). It steers the king out of its land, round a corner and home again: a closed loop.
+async function dragLoop(browser, seconds) {
+  const cx = phone.width / 2, cy = phone.height / 2;
+  const reach = { x: 0.4 * phone.width, y: 0.4 * phone.height };
+  const start = await browser.evaluate('Module.status.king');
+  if (!start) throw new Error('the player has no king');
+  const home = { x: start[0], z: start[1] };
+  // Away from the island's middle, where the rivals are: out of the land's edge, along it and
+  // back in, a loop of a few metres.
+  const len = Math.hypot(home.x, home.z);
+  const away = len > 0.1 ? { x: home.x / len, z: home.z / len } : { x: -1, z: 0 };
+  const side = { x: -away.z, z: away.x };
+  const at = (a, b) => ({ x: home.x + a * away.x + b * side.x, z: home.z + a * away.z + b * side.z });
+  const legs = [at(0, 3.6), at(1.8, 3.6), at(1.4, 0.6)];
+  await touch(browser, 'touchStart', cx, cy);
   const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    await touch(browser, 'touchStart', cx, cy);
-    await sleep(60);
-    const steps = 48;
-    for (let i = 0; i <= steps; i++) {
-      const a = -Math.PI / 2 + (2 * Math.PI * i) / steps;
-      await touch(browser, 'touchMove', cx + r * Math.cos(a), cy + r * Math.sin(a));
-      await sleep(90);
+  let leg = 0;
+  const path = [];
+  try {
+    while (Date.now() < end) {
       const s = await browser.evaluate('Module.status');
-      if (s && s.area > 0) { await touch(browser, 'touchEnd', cx, cy); return s; }
+      if (s.area > 0) return { ...s, path };
+      if (!s.king) throw new Error(`the player's king died while drawing the loop (it went ${JSON.stringify(path.filter((_, i) => i % 3 === 0))}; last ${JSON.stringify(s)})`);
+      path.push(s.king.map((v) => Math.round(v * 10) / 10));
+      if (process.env.SHOTS && path.length % 8 === 0) {
+        const shot = await browser.send('Page.captureScreenshot', { format: 'png' });
+        writeFileSync(join(out, `drag-${path.length}.png`), Buffer.from(shot.data, 'base64'));
+      }
+      const target = legs[leg];
+      const dx = target.x - s.king[0], dz = target.z - s.king[1];
+      const d = Math.hypot(dx, dz);
+      if (d < 0.7 && leg < legs.length - 1) { leg++; continue; }
+      const ux = d > 1e-3 ? dx / d : 0, uz = d > 1e-3 ? dz / d : 0;
+      await touch(browser, 'touchMove', cx + reach.x * ux, cy - reach.y * uz);
+      await sleep(100);
     }
+  } finally {
     await touch(browser, 'touchEnd', cx, cy);
-    await sleep(300);
   }
-  throw new Error(`no claim closed within ${seconds} s of dragging`);
+  throw new Error(`no claim closed within ${seconds} s of dragging (king went ${JSON.stringify(path.filter((_, i) => i % 5 === 0))})`);
 }
 
 const server = await serve(site);
@@ -104,6 +129,11 @@ try {
   await waitFor(browser, 'the first frame', 'Module.status && Module.status.frame > 0', limits.firstFrameS);
   const firstFrameS = (Date.now() - t0) / 1000;
   step(`first frame after ${firstFrameS.toFixed(1)} s`);
+  if (firstFrameOnly) {
+    const inPage = await browser.evaluate('Module.firstFrameMs');
+    console.log(`time to first frame: ${firstFrameS.toFixed(2)} s from navigation (${(inPage / 1000).toFixed(2)} s in the page's own clock)`);
+    throw 'done';
+  }
   const canvas = await browser.evaluate('[Module.canvas.width, Module.canvas.height]');
   if (canvas[0] !== phone.width * phone.scale || canvas[1] !== phone.height * phone.scale)
     throw new Error(`canvas is ${canvas[0]}x${canvas[1]}, not the screen at its pixel ratio`);
@@ -113,7 +143,7 @@ try {
   // The start button sits low in the middle of the start screen.
   await sleep(1500);
   await tap(browser, phone.width / 2, phone.height * 0.895);
-  const claimed = await dragLoops(browser, limits.claimS);
+  const claimed = await dragLoop(browser, limits.claimS);
   step(`claim closed: ${JSON.stringify(claimed)}`);
   await sleep(1500);
   const shot = await browser.send('Page.captureScreenshot', { format: 'png' });
@@ -121,16 +151,21 @@ try {
   step(`screenshot in ${join(out, 'screenshot.png')}`);
 
   const gold = await browser.evaluate('Module.status.gold');
+  if (gold === before.gold) throw new Error(`the purse stayed at ${gold}: reloading would prove nothing`);
   await waitFor(browser, 'the progress to reach the browser storage', 'Module.persisted > 0 && !Module.persistBusy()', 30);
+  await browser.evaluate('window.oldPage = true');
   await browser.send('Page.reload', { ignoreCache: true });
-  await waitFor(browser, 'the first frame after reloading', 'Module.status && Module.status.frame > 0', limits.firstFrameS);
+  await waitFor(browser, 'the first frame after reloading', '!window.oldPage && window.Module && Module.status && Module.status.frame > 0', limits.firstFrameS);
   const after = await browser.evaluate('Module.status');
   step(`gold before reload ${gold}, after ${after.gold}`);
   if (after.gold !== gold) throw new Error(`gold was ${gold} before reloading and ${after.gold} after`);
-  if (gold <= 0) throw new Error('the claim brought no gold to keep');
   writeFileSync(join(out, 'result.json'), JSON.stringify({ firstFrameS, before, claimed, gold, after }, null, 2));
 } catch (e) {
-  failed = e;
+  if (e !== 'done') failed = e;
+  if (failed) try {
+    const shot = await browser.send('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(join(out, 'failed.png'), Buffer.from(shot.data, 'base64'));
+  } catch (_) {}
 } finally {
   writeFileSync(join(out, 'console.log'), log.join('\n') + '\n');
   if (browser) await browser.close();
@@ -141,4 +176,4 @@ if (failed) {
   console.error(`(page console in ${join(out, 'console.log')}; last lines:)\n` + log.slice(-15).join('\n'));
   process.exit(1);
 }
-console.log('browser test passed');
+if (!firstFrameOnly) console.log('browser test passed');

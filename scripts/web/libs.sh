@@ -71,13 +71,20 @@ archive() {  # archive LIB OUT_DIR SOURCES... [-- FLAGS...]: compile sources int
   emar rcs "$prefix/lib/lib$lib.a" "${objs[@]}"
 }
 
-# Bullet: collision and dynamics, single precision as Debian builds it.
+# Bullet: collision and dynamics, single precision as Debian builds it. Only the three
+# libraries the game links are built; the headers are copied as Bullet lays them out.
 v=$(ver libbullet-dev)
 if ! built bullet "$v"; then
-  s=$(fetch_source bullet "$v" 'bullet3-*')
-  emcm bullet "$s" -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
-    -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
-    -DBUILD_BULLET3=OFF -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
+  s=$(fetch_source bullet "$v" 'bullet*-*')
+  emcmake cmake -S "$s" -B "$deps/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
+    -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
+    -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF >/dev/null
+  cmake --build "$deps/build/bullet" -j "$JOBS" --target LinearMath BulletCollision BulletDynamics
+  find "$deps/build/bullet" -name 'lib*.a' \( -name '*LinearMath*' -o -name '*BulletCollision*' -o -name '*BulletDynamics*' \) \
+    -exec cp {} "$prefix/lib/" \;
+  mkdir -p "$prefix/include/bullet"
+  (cd "$s/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
   stamp bullet "$v"
 fi
 
@@ -119,7 +126,7 @@ fi
 # The GLU tessellator (the only part of GLU the engine uses).
 v=$(ver libglu1-mesa-dev)
 if ! built glu "$v"; then
-  s=$(fetch_source libglu "$v" 'glu-*')
+  s=$(fetch_source libglu "$v" '*glu-*')
   archive GLU $(ls "$s"/src/libtess/*.c | grep -v priorityq-heap) "$s/src/libutil/error.c" "$s/src/libutil/glue.c" "$s/src/libutil/registry.c" \
     -- -I"$s/include" -I"$s/src/include" -DNDEBUG -Wno-implicit-function-declaration
   mkdir -p "$prefix/include/GL"
