@@ -77,6 +77,9 @@ std::string TapButton::Describe(const engine::CanvasRect& r) {
 }
 
 void TapButton::onUpdate() {
+    // Once laid out, the box follows the layout: a turned or resized screen moves the button.
+    if (!hitBox.empty() && bottom)
+        if (const engine::RectTransform* r = bottom->rectTransform()) hitBox = HitBoxOf(*r);
     const glm::vec2 p = TouchFromCentre();
     const bool inside = !hitBox.empty() && hitBox.contains(p);
     if (inside && MobileInput::touchDown()) Press();

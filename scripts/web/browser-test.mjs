@@ -137,6 +137,13 @@ try {
   const canvas = await browser.evaluate('[Module.canvas.width, Module.canvas.height]');
   if (canvas[0] !== phone.width * phone.scale || canvas[1] !== phone.height * phone.scale)
     throw new Error(`canvas is ${canvas[0]}x${canvas[1]}, not the screen at its pixel ratio`);
+  // Turned to landscape and back, the canvas follows at the same pixel ratio.
+  for (const [w, h] of [[phone.height, phone.width], [phone.width, phone.height]]) {
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: phone.scale, mobile: true });
+    await waitFor(browser, `the canvas to follow a ${w}x${h} screen`,
+      `Module.canvas.width === ${w * phone.scale} && Module.canvas.height === ${h * phone.scale}`, 20);
+  }
+  step('the canvas followed a turn to landscape and back');
   const before = await browser.evaluate('Module.status');
   step(`status before play: ${JSON.stringify(before)}`);
 
@@ -159,6 +166,16 @@ try {
   const after = await browser.evaluate('Module.status');
   step(`gold before reload ${gold}, after ${after.gold}`);
   if (after.gold !== gold) throw new Error(`gold was ${gold} before reloading and ${after.gold} after`);
+
+  // A browser that refuses its storage (private mode): the game plays on with a fresh purse
+  // and the page says so, once.
+  await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: "Object.defineProperty(window, 'indexedDB', { value: undefined });" });
+  await browser.send('Page.navigate', { url: url + '?private' });
+  await waitFor(browser, 'the first frame without storage', '!window.oldPage && window.Module && Module.status && Module.status.frame > 0', limits.firstFrameS);
+  const refused = await browser.evaluate("[Module.status.gold, document.getElementById('notice').textContent]");
+  step(`without storage: gold ${refused[0]}, notice "${refused[1]}"`);
+  if (refused[0] !== before.gold) throw new Error(`without storage the purse held ${refused[0]}, not the fresh ${before.gold}`);
+  if (!/cannot be saved/.test(refused[1])) throw new Error('without storage the page did not say that progress is not kept');
   writeFileSync(join(out, 'result.json'), JSON.stringify({ firstFrameS, before, claimed, gold, after }, null, 2));
 } catch (e) {
   if (e !== 'done') failed = e;
