@@ -156,12 +156,18 @@ if ! built imgui "$v"; then
   stamp imgui "$v"
 fi
 
-# SDL2: window, touch and keyboard events, audio. Its configure checks take minutes, so the
-# CMake cache is kept between builds.
+# SDL2: window, touch and keyboard events, audio. Its configure checks take minutes on one
+# core: for the SDL and Emscripten versions we know, their results are preloaded from
+# scripts/web/; otherwise they are found once and kept in the build's CMake cache.
 v=$(ver libsdl2-dev)
 if ! built sdl2 "$v"; then
   s=$(fetch_source libsdl2 "$v" 'libsdl2-*')
-  emcm sdl2 "$s" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  upstream=${v%%+*}; upstream=${upstream%%-*}
+  em=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
+  checks=$(dirname "$0")/sdl2-$upstream-emscripten-$em.cmake
+  preload=()
+  [ -f "$checks" ] && preload=(-C "$checks")
+  emcm sdl2 "$s" "${preload[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   stamp sdl2 "$v"
 fi
 # Header-only libraries: the Debian packages' own headers, through links.
