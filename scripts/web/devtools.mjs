@@ -88,7 +88,7 @@ export class Browser {
     const profile = mkdtempSync(join(tmpdir(), 'crown-chromium-'));
     const args = [
       '--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--mute-audio',
+      '--no-first-run', '--no-default-browser-check', '--disable-dev-shm-usage', '--disable-extensions', '--mute-audio',
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
       '--remote-debugging-port=0', '--remote-debugging-address=127.0.0.1', `--user-data-dir=${profile}`,
       `--window-size=${options.width},${options.height}`, 'about:blank',
