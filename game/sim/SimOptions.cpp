@@ -1,7 +1,9 @@
 #include "game/sim/SimOptions.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace game {
@@ -19,9 +21,20 @@ bool SimOptions::ParseWhole(const std::string& text, int& out) { return parseInt
 
 bool SimOptions::ParseDecimal(const std::string& text, double& out) {
     // from_chars, unlike stod: no sign '+', no spaces, no hexadecimal, whatever the locale.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // This libc++ (the browser build's) has no floating-point from_chars: strtod in the C
+    // locale, after refusing what from_chars would not take.
+    if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
+        text.find_first_of("xX") != std::string::npos)
+        return false;
+    char* stop = nullptr;
+    out = std::strtod(text.c_str(), &stop);
+    return stop == text.c_str() + text.size() && std::isfinite(out);
+#else
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
     return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
+#endif
 }
 
 bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& out, std::string& error) {
