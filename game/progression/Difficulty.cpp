@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/assets/ComponentRegistry.h"
@@ -38,8 +40,18 @@ constexpr int32_t kLastHandHeldLevel = 4;
 // The shortest text that reads back as the same float.
 std::string text(float v) {
     char buffer[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // This libc++ (the browser build's) has no floating-point to_chars: the fewest digits
+    // that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(v));
+        if (std::strtof(buffer, nullptr) == v) break;
+    }
+    return buffer;
+#else
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
     return std::string(buffer, end);
+#endif
 }
 
 void setHealth(Unit& unit, float maxHealth) {
