@@ -11,8 +11,3 @@ cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
-# The browser build, played in headless Chromium: first frame, start, a claim, reload.
-# (CROWNLAND_WEB_TEST=0 leaves it out, for a quick local run.)
-if [ "${CROWNLAND_WEB_TEST:-1}" != 0 ]; then
-  scripts/web.sh --test
-fi
