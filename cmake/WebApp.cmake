@@ -15,7 +15,9 @@ endforeach()
 target_link_options(crownland PRIVATE ${web_common} -sENVIRONMENT=web
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 "SHELL:${web_data}"
-  "-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]")
+  "-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
+  # SDL's audio calls these page helpers, which only its own port would pull in.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/app/web/page-helpers.json")
 set_property(TARGET crownland APPEND PROPERTY LINK_DEPENDS ${web_fonts})
 
 add_executable(crownland_node ${APP_SOURCES})
