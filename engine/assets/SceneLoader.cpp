@@ -98,13 +98,14 @@ public:
     }
 
     // Reads a whole file; true when it had no problems.
-    bool readFile(const std::string& file, bool wantScene) {
-        const LoadedFile* f = load(file, nullptr, !wantScene);
+    // Without `wantScene` the file is read as the kind it holds.
+    bool readFile(const std::string& file, std::optional<bool> wantScene) {
+        const LoadedFile* f = load(file, nullptr, wantScene == false);
         if (!f) return false;
         JsonCursor root = f->root();
         const bool scene = root->is_object() && root.has("objects");
-        if (scene != wantScene) {
-            ctx_.report().add(f->display, {1, 1}, wantScene ? "wrong type: a scene file holds {\"objects\": [...]}"
+        if (wantScene && scene != *wantScene) {
+            ctx_.report().add(f->display, {1, 1}, *wantScene ? "wrong type: a scene file holds {\"objects\": [...]}"
                                                            : "wrong type: a template file holds one object, not a scene");
             return false;
         }
@@ -578,21 +579,11 @@ std::string SceneLoader::displayName(const std::string& file) const {
     return file;
 }
 
-bool SceneLoader::isSceneText(const std::string& text) {
-    JsonDocument doc;
-    std::string error;
-    JsonPosition at;
-    return doc.parse(text, error, at) && doc.root().is_object() && doc.root().contains("objects");
-}
-
 bool SceneLoader::validate(const std::string& file, LoadReport& report) {
-    std::string text, error;
-    const bool readable = readDataFile(resolve(file), text, error);
-    const bool scene = readable && isSceneText(text);
-    return check(file, scene || !readable, report);
+    return check(file, std::nullopt, report);
 }
 
-bool SceneLoader::check(const std::string& file, bool scene, LoadReport& report) {
+bool SceneLoader::check(const std::string& file, std::optional<bool> scene, LoadReport& report) {
     validating_.insert(file);
     Session session(*this, report);
     const bool ok = session.readFile(file, scene);

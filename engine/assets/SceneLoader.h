@@ -9,6 +9,7 @@
 // across scene loads.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,12 +43,9 @@ public:
     std::string displayName(const std::string& file) const;
     std::filesystem::path resolve(const std::string& file) const;
 
-    // Scene files hold {"objects": [...]}; anything else is a template (one object).
-    static bool isSceneText(const std::string& text);
-
 private:
     class Session;
-    bool check(const std::string& file, bool scene, LoadReport& report);
+    bool check(const std::string& file, std::optional<bool> scene, LoadReport& report);
 
     friend class Session;
 
