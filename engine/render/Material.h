@@ -26,6 +26,10 @@ struct Material {
     TexturePtr mainTexture;
     bool transparent = false;
     bool unlit = false;
+    // A sea surface: the texture's colour is its tint by depth and its alpha the distance
+    // to the shore, 1 at `waterReach` world units; the shader moves waves and foam over it.
+    bool water = false;
+    float waterReach = 20.0f;
     // Off-screen pictures by the name the shader knows them ("_Cube": a reflection cube).
     std::vector<std::pair<std::string, RenderTexturePtr>> renderTextures;
 

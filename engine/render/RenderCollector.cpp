@@ -65,6 +65,7 @@ void RenderCollector::collect(World& world, float aspect, RenderFrame& frame, co
     Animator::poseAll(world);  // rigs take their pose only for a picture
     const Camera* camera = Camera::main(world);
     frame.hasCamera = camera != nullptr;
+    frame.time = float(world.time().time);
     if (!camera) return;
     look(*camera, aspect, frame.view);
     frame.view.hidden = hidden;
@@ -76,6 +77,7 @@ void RenderCollector::collectStage(World& world, const SceneObject& stage, const
                                    RenderFrame& frame) {
     frame.items.clear();
     frame.hasCamera = true;
+    frame.time = float(world.time().time);
     look(camera, aspect, frame.view);
     frame.view.hidden.clear();
     light(world, frame.light);

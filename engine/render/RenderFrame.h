@@ -20,6 +20,7 @@ struct RenderFrame {
         float shadowDistance = 60.0f;
     };
 
+    float time = 0.0f;       // the game clock, for surfaces that move by themselves
     bool hasCamera = false;  // without a camera nothing is drawn, the picture is cleared black
     RenderView view;
     Light light;

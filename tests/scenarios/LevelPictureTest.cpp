@@ -35,12 +35,13 @@ struct Census {
     int sea = 0, island = 0, blue = 0, red = 0;
 };
 
-// The clear colour of the levels' camera is the sea; lit land is brighter and more saturated.
+// The sea runs from turquoise at the shore to the camera's clear colour far out, never as bright
+// a blue as the player's land; lit land is brighter and more saturated.
 Census count(const std::vector<uint8_t>& rgba) {
     Census c;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
         const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
-        if (std::abs(r - 0x3D) <= 2 && std::abs(g - 0x8F) <= 2 && std::abs(b - 0xC8) <= 2) ++c.sea;
+        if (b > r + 60 && b + 10 >= g && b <= 225) ++c.sea;
         else if (g > r + 20 && g > b + 40) ++c.island;
         else if (b > 225 && r < 150) ++c.blue;
         else if (r > g + 60 && r > b + 60) ++c.red;

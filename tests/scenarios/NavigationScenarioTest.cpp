@@ -52,9 +52,9 @@ TEST_P(NavigationScenario, TheIslandIsWalkableAndTheSeaIsNot) {
     }
     glm::vec3 at;
     EXPECT_FALSE(nav.closestPoint({150, 0, 150}, at));
-    // With every layer the sea floor box (level with the island's top) counts too, as an
-    // obstacle: the sea stays off the surface and the kings stay on it.
-    surface->layerMask = 0xffffffffu;
+    // With every layer but the water's surface the sea floor box (level with the island's
+    // top) counts too, as an obstacle: the sea stays off the surface and the kings stay on it.
+    surface->layerMask = ~engine::PhysicsSystem::of(world).layerMask({"Water"});
     ASSERT_TRUE(surface->build());
     EXPECT_FALSE(nav.closestPoint({80, 0, 0}, at));
     EXPECT_FALSE(nav.closestPoint({0, 0, -80}, at));

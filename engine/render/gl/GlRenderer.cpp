@@ -60,6 +60,9 @@ uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform int uShadows;
 uniform int uUnlit;
+uniform int uWater;
+uniform float uWaterReach;
+uniform float uTime;
 out vec4 fragColor;
 
 float sunVisibility(float facing) {
@@ -74,8 +77,31 @@ float sunVisibility(float facing) {
     return lit * 0.25;
 }
 
+// The sea: `tint` by depth, `shore` the square root of the shore distance over the reach.
+// Slow crossing swells shade it, glints ride their crests, and foam rims the shore with a
+// ripple running in towards it.
+vec3 water(vec3 tint, float shore) {
+    float d = shore * shore * uWaterReach;
+    vec2 p = vWorld.xz;
+    float t = uTime;
+    float w = sin(dot(p, vec2(0.35, 0.12)) + t * 0.9) + sin(dot(p, vec2(-0.16, 0.31)) + t * 0.7) +
+              0.5 * sin(dot(p, vec2(0.61, -0.47)) + t * 1.6);
+    vec3 c = tint * (1.0 + 0.05 * w) + vec3(0.08) * smoothstep(1.6, 2.4, w);
+    float rim = 1.0 - smoothstep(0.2, 0.7, d);
+    float run = sin(d * 2.2 + t * 1.5 + 0.6 * sin(p.x * 0.27 + p.y * 0.21));
+    float ripple = smoothstep(0.75, 1.0, run) * (1.0 - smoothstep(0.8, 3.0, d));
+    return mix(c, vec3(0.93, 0.97, 1.0), clamp(max(rim, ripple * 0.55), 0.0, 1.0));
+}
+
 void main() {
     vec4 base = uColor * texture(uTexture, vUv);
+    if (uWater == 1) {
+        // Lit by its own tint: the deep water meets the clear colour at the horizon unseamed;
+        // shadows still fall on it.
+        float sun = uShadows == 1 ? sunVisibility(1.0) : 1.0;
+        fragColor = vec4(water(base.rgb, base.a) * mix(1.0, sun, uShadowStrength * 0.35), 1.0);
+        return;
+    }
     if (uUnlit == 1) {
         fragColor = base;
         return;
@@ -165,7 +191,8 @@ bool GlRenderer::init(std::string& error) {
             p.uniform("uTexture"), p.uniform("uShadowMap"), p.uniform("uLightDirection"),
             p.uniform("uLightColor"), p.uniform("uSky"), p.uniform("uGround"),
             p.uniform("uCameraPosition"), p.uniform("uShadowStrength"), p.uniform("uShadowTexel"),
-            p.uniform("uShadows"), p.uniform("uUnlit")};
+            p.uniform("uShadows"), p.uniform("uUnlit"), p.uniform("uWater"),
+            p.uniform("uWaterReach"), p.uniform("uTime")};
     depthLightMatrix_ = depthProgram_.uniform("uLightMatrix");
 
     glGenBuffers(1, &instanceBuffer_);
@@ -400,6 +427,8 @@ unsigned GlRenderer::textureFor(const Material& material) {
 void GlRenderer::bindMaterial(const Material& material) {
     glUniform4fv(lit_.color, 1, glm::value_ptr(material.color));
     glUniform1i(lit_.unlit, material.unlit ? 1 : 0);
+    glUniform1i(lit_.water, material.water ? 1 : 0);
+    glUniform1f(lit_.waterReach, material.waterReach);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureFor(material));
 }
@@ -418,6 +447,7 @@ void GlRenderer::cameraPass(const RenderFrame& frame) {
     glUniform1f(lit_.shadowStrength, std::clamp(light.shadowStrength, 0.0f, 1.0f));
     glUniform2f(lit_.shadowTexel, 1.0f / float(shadowTextureSize_), 1.0f / float(shadowTextureSize_));
     glUniform1i(lit_.shadows, shadowsDrawn_ ? 1 : 0);
+    glUniform1f(lit_.time, frame.time);
     glUniform1i(lit_.texture, 0);
     glUniform1i(lit_.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);

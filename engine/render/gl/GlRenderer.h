@@ -100,7 +100,7 @@ private:
     struct Uniforms {
         int viewProjection = -1, lightMatrix = -1, color = -1, texture = -1, shadowMap = -1;
         int lightDirection = -1, lightColor = -1, sky = -1, ground = -1, cameraPosition = -1;
-        int shadowStrength = -1, shadowTexel = -1, shadows = -1, unlit = -1;
+        int shadowStrength = -1, shadowTexel = -1, shadows = -1, unlit = -1, water = -1, waterReach = -1, time = -1;
     } lit_;
     int depthLightMatrix_ = -1;
 };

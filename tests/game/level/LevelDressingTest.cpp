@@ -1,4 +1,4 @@
-// Props scattered over the island and walls assembled from pieces.
+// Props scattered over the island, walls assembled from pieces, and the sea around it.
 #include <cmath>
 #include <vector>
 
@@ -9,6 +9,10 @@
 #include "game/geometry/PolygonHelper.h"
 #include "game/level/DynamicWall.h"
 #include "game/level/PropPlacer.h"
+#include "game/level/Sea.h"
+#include "engine/render/MeshHolder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/runtime/SceneObject.h"
 #include "game/units/UnitWorld.h"
 
 using namespace unittest;
@@ -237,4 +241,52 @@ TEST(DynamicWall, WithoutPiecesOrHolderTheMeshStaysAndResetGivesACube) {
     w.wall->Reset();
     EXPECT_EQ(w.holder->mesh->name, "Cube");
     EXPECT_EQ(w.holder->mesh->vertices.size(), 8u);
+}
+
+// The sea's picture holds the distance to the shore: zero on the island, rising through the
+// bay of an L-shaped island as the shore is left behind, deep and of the deep tint far out;
+// the surface reaches out to its extent at sea level and casts no shadow.
+TEST(Sea, TheSurfaceDeepensAwayFromTheShoreAndReachesOutToItsExtent) {
+    game::Sea* sea = nullptr;
+    UnitWorld u([&](UnitWorld& w) {
+        sea = w.world.createObject("Environment")->addComponent<game::Sea>();
+        sea->reach = 10.0f;
+        sea->resolution = 128;
+        w.neutral->territory->UpdateBounds(lIsland(30.0f));
+    });
+    u.frame();
+    ASSERT_TRUE(sea->built());
+    engine::SceneObject* surface = sea->object().transform().childCount() > 0 ? &sea->object().transform().child(0)->object() : nullptr;
+    ASSERT_NE(surface, nullptr);
+    const auto* renderer = surface->getComponent<engine::MeshRenderer>();
+    const auto* holder = surface->getComponent<engine::MeshHolder>();
+    ASSERT_TRUE(renderer && holder && holder->mesh && renderer->material());
+    EXPECT_FALSE(renderer->castShadows);
+    const engine::Material& m = *renderer->material();
+    EXPECT_TRUE(m.water);
+    EXPECT_FLOAT_EQ(m.waterReach, 10.0f);
+    EXPECT_FLOAT_EQ(surface->transform().position().y, sea->level);
+    EXPECT_NEAR(holder->mesh->bounds.size().x, 2.0f * sea->extent, 0.01f);
+    EXPECT_NEAR(holder->mesh->bounds.size().z, 2.0f * sea->extent, 0.01f);
+
+    // The picture spans the island (0..30) and 1.2 reaches each side: -12..42.
+    const engine::Texture& t = *m.mainTexture;
+    ASSERT_EQ(t.width, 128);
+    auto texel = [&](float x, float z) {
+        const int c = int((x + 12.0f) / 54.0f * 128.0f), r = int((z + 12.0f) / 54.0f * 128.0f);
+        return &t.rgba[(size_t(r) * 128u + size_t(c)) * 4u];
+    };
+    auto shore = [&](float x, float z) {  // the distance the picture holds, in world units
+        const float a = texel(x, z)[3] / 255.0f;
+        return a * a * 10.0f;
+    };
+    EXPECT_EQ(texel(5.0f, 5.0f)[3], 0) << "on the island";
+    EXPECT_EQ(texel(20.0f, 5.0f)[3], 0) << "on the island's arm";
+    // Into the bay from the inner corner (12, 12), away from both arms.
+    for (float d : {2.0f, 4.0f, 7.0f}) EXPECT_NEAR(shore(12.0f + d, 24.0f), d, 0.5f) << d;
+    EXPECT_NEAR(shore(40.0f, -11.0f), 10.0f, 0.01f) << "far out";
+    const uint8_t* far = texel(41.0f, 41.0f);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(far[ch], sea->deep[ch] * 255.0f, 1.0f);
+    const uint8_t* near = texel(12.5f, 24.0f);
+    EXPECT_NEAR(near[1], sea->shallow[1] * 255.0f, 6.0f) << "pale by the shore";
 }
