@@ -9,6 +9,7 @@
 #include "engine/input/InputState.h"
 #include "engine/physics/RigidBody.h"
 #include "game/control/Player.h"
+#include "game/geometry/Claim.h"
 #include "game/geometry/PolygonHelper.h"
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
@@ -80,6 +81,29 @@ glm::vec2 FingerPilot::decide() {
     const bool inside = king->mode == King::Mode::Home;
     const float dt = float(reactEvery) / 60.0f;
     legTime_ += dt;
+
+    // A rival out drawing its trail near by: run across the older part of it, which kills
+    // that king, unless the king itself stands between.
+    glm::vec2 cut{0.0f};
+    float cutDistance = reach;
+    for (const auto& k : Kingdoms::All()) {
+        if (!k || k.get() == mine || k.get() == Kingdoms::Neutral() || !k->king) continue;
+        const Claim* claim = k->king->claim.get();
+        if (!claim || claim->state != Claim::State::Active || claim->path.size() < 4) continue;
+        const float rival = glm::length(flat(k->king->position()) - at);
+        for (size_t i = 0; i + 2 < claim->path.size(); ++i) {
+            const float d = glm::length(flat(claim->path[i]) - at);
+            if (d < cutDistance && d < rival) {
+                cutDistance = d;
+                cut = flat(claim->path[i]);
+            }
+        }
+    }
+    if (cutDistance < reach) {
+        leg_ = Leg::Home;
+        legTime_ = 0.0f;
+        return unit(cut - at);
+    }
 
     if (inside && leg_ == Leg::Home && !threat) {
         // A new loop: out towards the open island, bending one way, sized to the land.

@@ -1,8 +1,8 @@
 #pragma once
 // A test player that plays with one finger, as a person would: four times a second it looks
 // at the battle and drags the finger a short way towards where the king should head. It
-// walks loops out of its land and back, and runs home when a rival king comes near while it
-// is out. It only touches the screen, through the same touch state the window feeds.
+// walks loops out of its land and back, runs across a rival's open trail near it, and runs
+// home when a rival king comes near while it is out. It only touches the screen, through the same touch state the window feeds.
 #include <cstdint>
 #include <random>
 
@@ -20,6 +20,7 @@ public:
     static constexpr float dragPixels = 220.0f;
     static constexpr int dragFrames = 5;       // a drag is spread over this many frames
     static constexpr float danger = 7.0f;      // world units: a rival king this near sends it home
+    static constexpr float reach = 9.0f;       // world units: a rival's open trail this near is cut
 
     explicit FingerPilot(uint32_t seed) : random_(seed) {}
 

@@ -1,6 +1,7 @@
 // Rival kings on the real first level, in-process through the sim driver with a fixed seed: a
 // rival walks out, closes its claim into land and goes home to claim again; a rival near the
-// player's open trail runs across it and kills it; and autoplay drives the player's king.
+// player's open trail runs across it and kills it, and so does the finger test player near a
+// rival's; and autoplay drives the player's king.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,12 +44,13 @@ protected:
     }
     ~KingAIScenario() override { game::Channel::SetObserver(nullptr); }
 
-    void boot(bool autoplay = false, int seed = 7) {
+    void boot(bool autoplay = false, int seed = 7, bool finger = false) {
         game::SimOptions o;
         o.assets = std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets";
         o.level = 1;
         o.seed = seed;
         o.autoplay = autoplay;
+        o.finger = finger;
         if (!autoplay) {
             o.script = (tmp / "script.json").string();
             std::ofstream(o.script) << R"({"steps": [{"start": true}]})";
@@ -186,3 +188,35 @@ TEST_F(KingAIScenario, AutoplayPutsAKingAIOnThePlayersKingAndPlays) {
 }
 
 } // namespace
+
+TEST_F(KingAIScenario, TheFingerTestPlayerRunsAcrossARivalsOpenTrailNearIt) {
+    boot(true, 7, true);
+    const engine::Ref<game::King> player = me->king, red = rival->king;
+    const Claim* trail = red->claim.get();
+    int kills = 0;
+    onBroadcast = [&](const std::string& key, engine::Component* source) {
+        if (key == "Claim.Kill" && source == trail) ++kills;
+    };
+    // The rival walks out of its land towards the player's and stands with its trail open.
+    auto* wish = red->player->object().addComponent<game::ConstantInput>();
+    red->player->input = wish;
+    const glm::vec3 stop(1.0f, 0.0f, -1.0f);
+    glm::vec3 last = red->position();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (kills || !red) return true;
+            last = red->position();
+            glm::vec3 d = stop - red->position();
+            d.y = 0;
+            if (glm::length(d) < 0.3f) d = glm::vec3(0.0f);
+            else d = glm::normalize(d);
+            wish->horizontalSpeed = d.x;
+            wish->verticalSpeed = d.z;
+            return false;
+        },
+        60 * 30))
+        << "the rival at " << last.x << "," << last.z << ", the player at " << player->position().x << ","
+        << player->position().z;
+    EXPECT_EQ(kills, 1);
+    EXPECT_TRUE(player) << "the player's king lives";
+}
