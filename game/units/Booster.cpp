@@ -17,6 +17,7 @@ ENGINE_REGISTER_COMPONENT(Booster, [](engine::FieldTable<Booster>& t) {
     t.ref("right", &Booster::right);
     t.ref("trigger", &Booster::trigger);
     t.ref("image", &Booster::image);
+    t.ref("multiImage", &Booster::multiImage);
 });
 
 namespace {
@@ -39,12 +40,14 @@ void Booster::onStart() {
         _multiplier = 1;
         if (multiLabel) multiLabel->setActive(false);
         if (image) image->object().setActive(true);
+        if (multiImage) multiImage->object().setActive(false);
     } else {
         _multiplier = RandomExtensions::RandomPick({2, 3}, {0.9f, 0.1f});
         label = "x" + std::to_string(_multiplier);
         if (multiLabel) multiLabel->setActive(true);
         if (auto* text = multiLabel ? multiLabel->getComponent<engine::TextLabel>() : nullptr) text->text = label;
         if (image) image->object().setActive(false);
+        if (multiImage) multiImage->object().setActive(true);
     }
 }
 

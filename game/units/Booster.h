@@ -25,6 +25,7 @@ public:
     int _multiplier = 1;  // behind multiplier(); drawn at birth
     engine::Ref<engine::Collider> trigger;   // the pick-up volume, on the booster layer
     engine::Ref<engine::MeshRenderer> image;  // the speed booster's picture
+    engine::Ref<engine::MeshRenderer> multiImage;  // the multiplier booster's, under its label
     TimedBool shouldBeAlive{0.0f, false};
     engine::TweenHandle tween;
 

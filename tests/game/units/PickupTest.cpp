@@ -5,6 +5,7 @@
 
 #include "UnitWorld.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/runtime/Random.h"
 #include "game/progression/Me.h"
 #include "game/units/Booster.h"
@@ -61,18 +62,30 @@ TEST_F(Boosters, AFreeBoosterBobsThenLeavesOnceAfterFourToSixSeconds) {
     EXPECT_FALSE(obj);
 }
 
+// Each kind shows its own picture: the speed booster its crystal, the multiplier its chest
+// under the label. Leaving, the multiplier keeps its chest and drops the label.
 TEST_F(Boosters, HalfAreSpeedBoostersTheRestMostlyDoubleWithALabel) {
     int speed = 0, x2 = 0, x3 = 0;
     engine::Random::global().setSeed(5);
     for (int i = 0; i < 400; ++i) {
         auto* one = w.world.createObject("B")->addComponent<game::Booster>();
+        one->image = w.world.createObject("Image", &one->object())->addComponent<engine::MeshRenderer>();
+        one->multiImage = w.world.createObject("Chest", &one->object())->addComponent<engine::MeshRenderer>();
+        one->multiLabel = w.world.createObject("Label", &one->object());
         w.frame();
-        if (!one->isMultiplier()) {
+        const bool multi = one->isMultiplier();
+        EXPECT_EQ(one->image->object().activeSelf(), !multi);
+        EXPECT_EQ(one->multiImage->object().activeSelf(), multi);
+        EXPECT_EQ(one->multiLabel->activeSelf(), multi);
+        if (!multi) {
             EXPECT_EQ(one->multiplier(), 1);
             ++speed;
         } else {
             EXPECT_EQ(one->label, "x" + std::to_string(one->multiplier()));
             (one->multiplier() == 2 ? x2 : x3)++;
+            one->OnRelease();
+            EXPECT_TRUE(one->multiImage->object().activeSelf());
+            EXPECT_FALSE(one->multiLabel->activeSelf());
         }
         w.world.destroy(&one->object());
     }
