@@ -2,11 +2,11 @@
 // Every component class level data may name, each with its one field table. A class
 // registers itself once, beside its definition (in its .cpp):
 //
-//   ENGINE_REGISTER_COMPONENT(King, [](engine::FieldTable<King>& t) { ... });
+//   ENGINE_REGISTER_COMPONENT(Door, [](engine::FieldTable<Door>& t) { ... });
 //   ENGINE_REGISTER_COMPONENT(Marker);                       // no fields
-//   ENGINE_REGISTER_BASE(Unit, [](engine::FieldTable<Unit>& t) { ... });  // shared, not placeable
+//   ENGINE_REGISTER_BASE(Opening, [](engine::FieldTable<Opening>& t) { ... });  // shared, not placeable
 //
-// and a derived class takes a base's fields with t.base<Unit>(). The data name is the class's
+// and a derived class takes a base's fields with t.base<Opening>(). The data name is the class's
 // ENGINE_COMPONENT name. Tables are built on first use, so registration order does not matter.
 // The registrations are static objects: executables link the engine and game libraries whole.
 #include <functional>

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxDataFileBytes = std::size_t(2) << 20;
 bool readDataFile(const std::filesystem::path& path, std::string& text, std::string& error,
                   std::size_t maxBytes = kMaxDataFileBytes);
 
-// A path named inside data ("templates/soldier.json") must stay inside the data folder: not
+// A path named inside data ("templates/door.json") must stay inside the data folder: not
 // absolute and not climbing out with "..". Empty when it will do, else what is wrong.
 std::string dataPathProblem(const std::string& path);
 

@@ -1,11 +1,11 @@
 #pragma once
 // The builder a component's registration fills in:
 //
-//   ENGINE_REGISTER_COMPONENT(Soldier, [](engine::FieldTable<Soldier>& t) {
-//       t.field("speed", &Soldier::speed).range(0, 20);
-//       t.field("mode", &Soldier::mode).names({{"Guard", Soldier::Mode::Guard}, ...});
-//       t.field("claim", &Soldier::claim).required();
-//       t.action("Reset", &Soldier::Reset);
+//   ENGINE_REGISTER_COMPONENT(Door, [](engine::FieldTable<Door>& t) {
+//       t.field("speed", &Door::speed).range(0, 20);
+//       t.field("mode", &Door::mode).names({{"Locked", Door::Mode::Locked}, ...});
+//       t.field("frame", &Door::frame).required();
+//       t.action("Reset", &Door::Reset);
 //   });
 //
 // A field's default is the member's initialiser: fields absent from the data keep it.

@@ -36,7 +36,7 @@ struct ObjectDesc {
 };
 
 // Where a file's paths are read: a scene's top holds its roots; a template's top is its
-// own root object ("@." names it, "@King" its child King).
+// own root object ("@." names it, "@Door" its child Door).
 struct Scope {
     ObjectDesc* root = nullptr;
     const std::vector<std::unique_ptr<ObjectDesc>>* roots = nullptr;

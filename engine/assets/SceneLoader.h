@@ -25,7 +25,7 @@ class World;
 
 class SceneLoader {
 public:
-    // `assetsRoot`: where "templates/soldier.json" and the like are looked up.
+    // `assetsRoot`: where "templates/door.json" and the like are looked up.
     SceneLoader(std::filesystem::path assetsRoot, const ProjectSettings& project);
 
     // Reads a scene or template file fully; builds nothing. `file` is relative to the assets

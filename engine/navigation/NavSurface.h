@@ -9,12 +9,12 @@
 //   footprint is removed, so a building's roof and the pocket inside it are never walkable.
 // Triggers are not solid and count for nothing.
 //
-// Defaults suit islands 20 to 60 units across walked by soldiers of radius 0.3: a cell of 0.2
+// Defaults suit islands 20 to 60 units across walked by agents of radius 0.3: a cell of 0.2
 // keeps the shore within 0.2 of the slab's edge and makes a 60-unit island 300 x 300 cells,
-// built in well under 0.1 s (0.15 doubles that for no gain the soldiers would notice); the
+// built in well under 0.1 s (0.15 doubles that for no gain an agent would notice); the
 // radius rounds up to two cells, so agents keep 0.4 off walls, which bodies of radius 0.3 want
 // anyway. A cell height of 0.1 makes the climb 3 cells and the height 10, and keeps a
-// territory raised 0.05 above the island on the same surface.
+// floor raised 0.05 above the island on the same surface.
 #include <cstdint>
 
 #include "engine/navigation/NavGeometry.h"

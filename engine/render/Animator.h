@@ -63,7 +63,7 @@ public:
     }
     // The frame's step: the animation moves on, and the rig takes its pose only when a picture
     // is drawn (the renderer asks for it through poseAll), since nothing but the picture
-    // looks at a rig's joints. A headless battle of a thousand soldiers skips them all.
+    // looks at a rig's joints. A headless run of a thousand figures skips them all.
     void advance(float dt);
     // Puts the rig in the pose the last step reached, if it is not there yet.
     void pose();

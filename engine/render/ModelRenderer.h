@@ -20,7 +20,7 @@ namespace engine {
 class ModelRenderer : public Component {
     ENGINE_COMPONENT(ModelRenderer)
 public:
-    std::string model;        // a recipe's name: "soldier" is assets/models/soldier.json
+    std::string model;        // a recipe's name: "door" is assets/models/door.json
     bool castShadows = true;
     float blendWeight = 0.0f;  // 0 to 100: how far bulky parts have grown (whole steps)
 

@@ -3,7 +3,7 @@
 // MeshRenderer visible when its bounds meet the main camera's view (for a picture of width /
 // height `aspect`), exactly as the GL renderer marks them when it draws. Added to a world,
 // it makes isVisible the same with or without a window for the renderers game rules read (a
-// king flinches only when seen), so those rules play the same headless.
+// figure that reacts only when seen), so those rules play the same headless.
 #include "engine/runtime/World.h"
 
 namespace engine {

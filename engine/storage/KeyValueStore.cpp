@@ -395,7 +395,7 @@ bool KeyValueStore::prepareSchema(std::string& problem) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail();
 
     // WAL with NORMAL sync: a commit is in the log when it returns, which the system keeps
-    // however the process ends, without waiting for the disk on every coin; sync() (and the
+    // however the process ends, without waiting for the disk on every small change; sync() (and the
     // checkpoint at close) waits for it. A torn write is never visible. Where WAL is unavailable
     // SQLite keeps the rollback journal, which gives the same guarantees.
     if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();

@@ -107,7 +107,7 @@ private:
                           int vibrato, float elasticity);
 
     // A tween with the target it was made for: killing a target's tweens scans these
-    // pointers rather than every tween (a soldier that spawns or falls kills its own).
+    // pointers rather than every tween (an object that appears or goes kills its own).
     struct Entry {
         std::unique_ptr<Tween> tween;
         const Tracked* target;
