@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/mesh/Triangulator.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshHolder.h"
-#include "engine/render/Triangulator.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/World.h"
 #include "game/geometry/MeshBuilder.h"

@@ -5,17 +5,17 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/DataFile.h"
+#include "engine/assets/DataFolder.h"
 #include "engine/assets/JsonCursor.h"
 #include "engine/assets/JsonDocument.h"
-#include "engine/render/ModelLibrary.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
 
 AssetCatalog::AssetCatalog(std::filesystem::path root)
     : root_(std::move(root)), loader_(std::make_unique<SceneLoader>(root_, project_)) {
-    // Components name models ("soldier"); they are looked up beside the scenes.
-    ModelLibrary::instance().setRoot(root_ / "models");
+    // Components name files of other folders (models); they are looked up beside the scenes.
+    for (const DataFolder& f : DataFolders::all()) f.open(root_ / f.name);
 }
 
 std::filesystem::path AssetCatalog::defaultRoot(const std::filesystem::path& fallback) {
@@ -122,12 +122,8 @@ bool AssetCatalog::validate(const std::vector<std::string>& files, LoadReport& r
             resources.push_back("resources/" + entry.path().filename().string());
     std::sort(resources.begin(), resources.end());
     for (const std::string& r : resources) loader_->validateAs(r, false, report);
-    // Every model recipe, also those no scene uses yet.
-    ModelLibrary& models = ModelLibrary::instance();
-    for (const std::string& name : models.names()) {
-        std::string problem;
-        if (!models.get(name, &problem)) report.add("models/" + name + ".json", {}, problem);
-    }
+    // Every file of the other folders, also those no scene uses yet.
+    for (const DataFolder& f : DataFolders::all()) f.validate(report);
     return report.count() == before;
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/assets/DataFile.h"
 #include "engine/assets/ProjectSettings.h"
-#include "engine/render/Triangulator.h"
+#include "engine/mesh/Triangulator.h"
 
 namespace engine::fieldcodec {
 namespace {

@@ -29,7 +29,7 @@
 #include "engine/assets/FieldInfo.h"
 #include "engine/assets/JsonCursor.h"
 #include "engine/assets/LoadContext.h"
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/runtime/Ref.h"
 #include "engine/runtime/SceneObject.h"
 

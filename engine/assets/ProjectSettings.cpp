@@ -5,7 +5,6 @@
 
 #include "engine/assets/JsonCursor.h"
 #include "engine/assets/LoadReport.h"
-#include "engine/physics/PhysicsLayers.h"
 
 namespace engine {
 
@@ -25,13 +24,6 @@ bool ProjectSettings::layersCollide(int a, int b) const {
 
 bool ProjectSettings::hasTag(std::string_view tag) const {
     return tag == "Untagged" || std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
-void ProjectSettings::applyTo(PhysicsLayers& layers) const {
-    for (int a = 0; a < kLayerCount; ++a) {
-        layers.setLayerName(a, layerNames[size_t(a)]);
-        for (int b = a; b < kLayerCount; ++b) layers.setLayersCollide(a, b, layersCollide(a, b));
-    }
 }
 
 bool ProjectSettings::read(const JsonDocument& doc, const std::string& file, LoadReport& report) {

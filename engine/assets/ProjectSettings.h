@@ -1,6 +1,7 @@
 #pragma once
 // Project data shared by every scene: layer names, which layers collide, and the known tags.
-// Read from assets/project.json; the physics world takes its layers from here.
+// Read from assets/project.json; the physics world takes its layers from here
+// (PhysicsLayers::from).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,6 @@ namespace engine {
 
 class JsonDocument;
 class LoadReport;
-class PhysicsLayers;
 
 struct ProjectSettings {
     static constexpr int kLayerCount = 32;
@@ -28,10 +28,9 @@ struct ProjectSettings {
     int layerIndex(std::string_view name) const;  // -1 when no layer has that name
     bool layersCollide(int a, int b) const;
     bool hasTag(std::string_view tag) const;
-    void applyTo(PhysicsLayers& layers) const;
 
     // Reads project.json: {"layers": {"7": "Area", ...}, "ignoreCollisions": [["Area",
-    // "Area"], ...], "tags": ["Tower", ...]}. Problems go to `report`; false if there were any.
+    // "Area"], ...], "tags": ["Door", ...]}. Problems go to `report`; false if there were any.
     bool read(const JsonDocument& doc, const std::string& file, LoadReport& report);
 };
 

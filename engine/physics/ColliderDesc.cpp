@@ -1,6 +1,6 @@
 #include "engine/physics/ColliderDesc.h"
 
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 
 namespace engine {
 

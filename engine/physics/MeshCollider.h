@@ -1,8 +1,8 @@
 #pragma once
 // A static triangle-mesh collider. Giving it a new mesh rebuilds the world collider in
 // place, so bodies resting inside a trigger mesh see no exit and re-enter.
+#include "engine/mesh/Mesh.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

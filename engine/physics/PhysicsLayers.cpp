@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsLayers.h"
 
+#include "engine/assets/ProjectSettings.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -8,6 +9,16 @@ PhysicsLayers::PhysicsLayers() {
     matrix_.fill(~0u);
     names_[0] = "Default";
     names_[2] = "Ignore Raycast";
+}
+
+PhysicsLayers PhysicsLayers::from(const ProjectSettings& project) {
+    static_assert(ProjectSettings::kLayerCount == kCount);
+    PhysicsLayers layers;
+    for (int a = 0; a < kCount; ++a) {
+        layers.setLayerName(a, project.layerNames[size_t(a)]);
+        for (int b = a; b < kCount; ++b) layers.setLayersCollide(a, b, project.layersCollide(a, b));
+    }
+    return layers;
 }
 
 void PhysicsLayers::setLayerName(int layer, std::string name) {

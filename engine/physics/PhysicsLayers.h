@@ -10,11 +10,15 @@
 
 namespace engine {
 
+struct ProjectSettings;
+
 class PhysicsLayers {
 public:
     static constexpr int kCount = 32;
 
     PhysicsLayers();
+    // The names and matrix of project data.
+    static PhysicsLayers from(const ProjectSettings& project);
 
     static bool validLayer(int layer) { return layer >= 0 && layer < kCount; }
 

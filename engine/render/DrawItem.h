@@ -4,8 +4,8 @@
 // and the GL back end draws only these.
 #include <glm/mat4x4.hpp>
 
+#include "engine/mesh/Mesh.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

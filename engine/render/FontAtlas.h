@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/mesh/Mesh.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

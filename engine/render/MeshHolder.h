@@ -1,7 +1,7 @@
 #pragma once
 // Holds the visible mesh of an object (shared: clones hold the same mesh until one is given
 // a new one).
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/runtime/Component.h"
 
 namespace engine {

@@ -11,8 +11,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/mesh/Mesh.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

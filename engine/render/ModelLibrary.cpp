@@ -3,9 +3,22 @@
 #include <algorithm>
 
 #include "engine/assets/DataFile.h"
+#include "engine/assets/DataFolder.h"
 #include "engine/assets/LoadReport.h"
 
 namespace engine {
+
+// Components name models, found in the models folder of the scenes' catalog, which
+// also has every recipe checked, those no scene uses yet too.
+ENGINE_REGISTER_DATA_FOLDER(
+    "models", [](const std::filesystem::path& dir) { ModelLibrary::instance().setRoot(dir); },
+    [](LoadReport& report) {
+        ModelLibrary& models = ModelLibrary::instance();
+        for (const std::string& name : models.names()) {
+            std::string problem;
+            if (!models.get(name, &problem)) report.add("models/" + name + ".json", {}, problem);
+        }
+    });
 
 ModelLibrary& ModelLibrary::instance() {
     static ModelLibrary library;

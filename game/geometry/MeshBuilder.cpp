@@ -8,7 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/render/Triangulator.h"
+#include "engine/mesh/Triangulator.h"
 
 namespace game {
 

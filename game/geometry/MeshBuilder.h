@@ -9,8 +9,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/mesh/Mesh.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshHolder.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Transform.h"

@@ -5,8 +5,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/mesh/Mesh.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/render/Mesh.h"
 #include "engine/runtime/Component.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 // object's transform places the wall once.
 #include <vector>
 
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/render/MeshHolder.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Ref.h"

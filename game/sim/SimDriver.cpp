@@ -117,9 +117,7 @@ int SimDriver::boot() {
     if (!catalog_->open(report)) return fail(2, report.text());
     world_->setSceneCatalog(catalog_.get());
     // Layer names and which layers meet come from the project data.
-    engine::PhysicsLayers layers;
-    catalog_->project().applyTo(layers);
-    engine::PhysicsSystem::of(*world_).setLayers(layers);
+    engine::PhysicsSystem::of(*world_).setLayers(engine::PhysicsLayers::from(catalog_->project()));
     // Rules that read isVisible (a king flinches only when seen) play the same without a window.
     world_->addSystem<engine::VisibilitySystem>(float(kScreenWidth) / float(kScreenHeight));
 

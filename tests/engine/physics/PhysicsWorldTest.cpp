@@ -6,10 +6,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Mesh.h"
-#include "engine/runtime/Log.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/physics/PhysicsMeshes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/Log.h"
 
 using namespace engine;
 using physics_meshes::grid;

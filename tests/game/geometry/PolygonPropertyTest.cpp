@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Triangulator.h"
+#include "engine/mesh/Triangulator.h"
 #include "engine/runtime/Random.h"
 #include "game/geometry/PolygonHelper.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/Triangulator.h"
+#include "engine/mesh/Triangulator.h"
 
 #include <array>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Triangulator.h"
+#include "engine/mesh/Triangulator.h"
 
 using engine::Triangulator;
 
