@@ -86,7 +86,9 @@ vec3 water(vec3 tint, float shore) {
     float t = uTime;
     float w = sin(dot(p, vec2(0.35, 0.12)) + t * 0.9) + sin(dot(p, vec2(-0.16, 0.31)) + t * 0.7) +
               0.5 * sin(dot(p, vec2(0.61, -0.47)) + t * 1.6);
-    vec3 c = tint * (1.0 + 0.03 * w) + vec3(0.05) * smoothstep(1.7, 2.4, w);
+    // Calm far off: many swells seen at once read as clouds.
+    w *= mix(1.0, 0.35, smoothstep(25.0, 80.0, length(uCameraPosition - vWorld)));
+    vec3 c = tint * (1.0 + 0.03 * w) + vec3(0.035) * smoothstep(1.8, 2.4, w);
     float rim = 1.0 - smoothstep(0.2, 0.7, d);
     float run = sin(d * 2.2 + t * 1.5 + 0.6 * sin(p.x * 0.27 + p.y * 0.21));
     float ripple = smoothstep(0.75, 1.0, run) * (1.0 - smoothstep(0.8, 3.0, d));
