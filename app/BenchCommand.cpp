@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: crownland bench [autoplay] [--runs N] [--first-seed S] [--seconds T] [--level N] [--jobs J] [--finger]\n"
-    "                       [--assets DIR] [--profile DIR]\n";
+    "                       [--assets DIR] [--profile DIR | --fresh]\n";
 
 struct Settings {
     int runs = 20;          // seeds firstSeed.. per level
@@ -37,8 +37,14 @@ struct Settings {
     int jobs = 0;           // 0: from the machine, at most 4
     bool finger = false;    // the test player's finger instead of a rival's mind
     std::filesystem::path assets;
-    std::filesystem::path profile;  // empty: every run starts from a fresh profile
+    std::filesystem::path profile;  // empty: every run starts from a profile of its own
+    bool fresh = false;             // that profile as a new player's, not a campaign player's
 };
+
+// The upgrade level a player reaching `level` has bought: the one the rivals' automatic stores
+// give there. Costs 50, 150, 300, 500 and 650 per step and type, so keeping up takes about 260
+// gold a level on average, less than a won level pays in land and coins.
+int campaignUpgrades(int level) { return level / 4 + 1; }
 
 struct Run {
     int level = 0;
@@ -101,6 +107,8 @@ bool start(Run& run, const Settings& s, const std::string& self) {
         std::filesystem::copy(s.profile, run.profile, std::filesystem::copy_options::recursive, ec);
         if (ec) return false;
         args.insert(args.end(), {"--profile", run.profile.string()});
+    } else if (!s.fresh) {
+        args.insert(args.end(), {"--upgrades", std::to_string(campaignUpgrades(run.level))});
     }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -162,6 +170,8 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         if (a == "autoplay") continue;
         if (a == "--finger") {
             s.finger = true;
+        } else if (a == "--fresh") {
+            s.fresh = true;
         } else if (a == "--runs") {
             if (!value(1, 10000, s.runs)) return bad("--runs wants a count from 1 to 10000");
         } else if (a == "--first-seed") {
@@ -187,6 +197,8 @@ int BenchCommand::run(const std::vector<std::string>& args) {
             return bad("unknown benchmark \"" + a + "\" (there is: autoplay)");
         }
     }
+
+    if (s.fresh && !s.profile.empty()) return bad("--fresh and --profile exclude each other");
 
     engine::AssetCatalog catalog(s.assets);
     engine::LoadReport report;
@@ -231,8 +243,11 @@ int BenchCommand::run(const std::vector<std::string>& args) {
         return bad("there is no level " + std::to_string(s.level) + " (levels 1 to " + std::to_string(levels) + ")");
     }
     const int jobs = s.jobs ? s.jobs : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    std::printf("autoplay: %zu runs (seeds %d to %d per level, up to %d s of game time each), %d at a time\n",
-                runs.size(), s.firstSeed, s.firstSeed + s.runs - 1, s.seconds, jobs);
+    std::printf("autoplay: %zu runs (seeds %d to %d per level, up to %d s of game time each), %d at a time; %s\n",
+                runs.size(), s.firstSeed, s.firstSeed + s.runs - 1, s.seconds, jobs,
+                !s.profile.empty() ? "each from a copy of the profile given"
+                : s.fresh          ? "each from a fresh profile"
+                                   : "the player's upgrades at the rivals' level (level / 4 + 1)");
     std::fflush(stdout);
 
     // At most `jobs` runs at once; each is read as soon as it ends.

@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: crownland sim --level N [--seed S] [--seconds T | --frames F] [--autoplay | --finger]\n"
-    "                     [--script FILE] [--trace FILE] [--profile DIR] [--cohort NAME] [--screenshot FILE] [--assets DIR]\n";
+    "                     [--script FILE] [--trace FILE] [--profile DIR] [--upgrades L]\n"
+    "                     [--cohort NAME] [--screenshot FILE] [--assets DIR]\n";
 
 std::filesystem::path assetsRoot() {
     return engine::AssetCatalog::defaultRoot(std::filesystem::path(CROWNLAND_SOURCE_DIR) / "assets");

@@ -12,6 +12,7 @@
 #include "engine/render/VisibilitySystem.h"
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
+#include "game/progression/Upgrades.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 #include "game/units/Kingdoms.h"
@@ -171,6 +172,7 @@ void SimDriver::noteLevel() {
     Level* current = Level::current();
     if (!current || current == level_.get()) return;
     level_ = current;
+    if (bringUpgrades()) return;
     if (options_.seed) engine::Random::global().setSeed(*options_.seed);
     startPressed_ = false;
     playSeeded_ = false;
@@ -189,6 +191,23 @@ void SimDriver::noteLevel() {
     } else {
         engine::Log::warning("[Autoplay] this level has no player's king to drive");
     }
+}
+
+bool SimDriver::bringUpgrades() {
+    // Units take their levels when the scene is built: a store that differs is written
+    // (a saved store writes through) and the level is built again.
+    if (!options_.upgrades) return false;
+    Me* me = Me::me();
+    Upgrades* store = me ? me->upgrades.get() : nullptr;
+    if (!store || store->isAutomatic) return false;
+    bool changed = false;
+    for (Unit::Type type : store->types) {
+        if ((*store)[type] == *options_.upgrades) continue;
+        store->Set(type, *options_.upgrades);
+        changed = true;
+    }
+    if (changed) Loader::Reload();
+    return changed;
 }
 
 void SimDriver::seedPlay() {

@@ -106,6 +106,8 @@ private:
     void steer(glm::vec2 wish);
     // Notes a newly built level scene and reseeds for it.
     void noteLevel();
+    // With --upgrades: true when the player's store had to change and the level is rebuilt.
+    bool bringUpgrades();
     // Autoplay's part of a frame, before the world ticks.
     void autoplay();
     void seedPlay();

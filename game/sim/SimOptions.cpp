@@ -99,6 +99,14 @@ bool SimOptions::Parse(const std::vector<std::string>& args, SimOptions& out, st
             if (!value(out.trace)) return false;
         } else if (flag == "--profile") {
             if (!value(out.profile)) return false;
+        } else if (flag == "--upgrades") {
+            int n = 0;
+            if (!value(v)) return false;
+            if (!parseInteger(v, n) || n < 1 || n > 1000) {
+                error = "--upgrades wants an upgrade level from 1 to 1000, not \"" + v + "\"";
+                return false;
+            }
+            out.upgrades = n;
         } else if (flag == "--cohort") {
             // A cohort may be the empty text ("no cohort"), so any next word is its value.
             if (i + 1 >= args.size()) {

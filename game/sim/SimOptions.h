@@ -20,6 +20,7 @@ struct SimOptions {
     std::string trace;                 // trace file, or empty
     std::string profile;               // profile folder, or empty for a fresh temporary one
     std::optional<std::string> cohort;
+    std::optional<int> upgrades;       // every upgrade of the player's store at this level
     std::string screenshot;            // PNG written at the end, or empty
     std::filesystem::path assets;      // the data folder
 

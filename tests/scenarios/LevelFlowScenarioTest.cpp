@@ -18,6 +18,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/Loader.h"
 #include "game/progression/Me.h"
+#include "game/progression/Upgrades.h"
 #include "game/sim/SimDriver.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
@@ -108,6 +109,25 @@ TEST_F(LevelFlowScenario, TheSeedTakesOverOnceTheLevelIsBuilt) {
     EXPECT_EQ(sim.world().activeSceneIndex(), 3);
     engine::Random expected(99);
     EXPECT_EQ(engine::Random::global().nextBits(), expected.nextBits());
+}
+
+TEST_F(LevelFlowScenario, UpgradesBuildTheLevelAgainWithThePlayersUnitsAtThatLevel) {
+    game::SimOptions o = options(5, R"({"steps": [{"start": true}, {"wait": 0.5}]})");
+    o.upgrades = 3;
+    SimDriver sim(o);
+    ASSERT_EQ(sim.boot(), 0) << sim.error();
+    ASSERT_TRUE(runUntil(sim, [] { return Level::current() && Level::current()->isPlaying(); }));
+    game::Me* me = game::Me::me();
+    ASSERT_TRUE(me && me->upgrades && me->kingdom && me->kingdom->king);
+    for (game::Unit::Type t : me->upgrades->types) EXPECT_EQ((*me->upgrades)[t], 3) << game::Upgrades::TypeName(t);
+    // Built once with the stored levels and once more with the new ones; the king set up at 3.
+    EXPECT_EQ(me->kingdom->king->maxHealth, 10.0f * (3.0f / 50.0f + 1.0f));
+    EXPECT_EQ(sim.finish(), 0) << sim.error();
+    int builds = 0;
+    for (const auto& j : trace())
+        if (j["type"] == "log" && j["text"] == "[Island Builder] Building...") ++builds;
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(levelKeys(), (std::vector<std::string>{"Level.Started", "Level.Started", "Level.Playing"}));
 }
 
 TEST_F(LevelFlowScenario, SteerGivesThePlayersKingAWishForItsSecondsThenZero) {

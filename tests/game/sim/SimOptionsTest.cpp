@@ -31,6 +31,8 @@ TEST(SimOptions, ReadsEveryFlag) {
     EXPECT_EQ(parse({"--level", "1", "--frames", "7"}).frames, 7);
     EXPECT_TRUE(parse({"--level", "1", "--autoplay"}).autoplay);
     EXPECT_EQ(parse({"--level", "1", "--assets", "/other"}).assets, "/other");
+    EXPECT_EQ(parse({"--level", "1", "--upgrades", "4"}).upgrades, 4);
+    EXPECT_FALSE(parse({"--level", "1"}).upgrades) << "the profile's own levels by default";
 }
 
 TEST(SimOptions, NumberFormsAreTheSameForEveryFlag) {
@@ -60,6 +62,7 @@ TEST(SimOptions, RefusesBadArguments) {
         {"--level", "1", "--frames", "-5"},     {"--level", "1", "--frames", "3", "--seconds", "1"},
         {"--level", "1", "--script", "s.json", "--autoplay"},
         {"--level", "1", "--trace", "--seed", "3"},  // a flag is no file name
+        {"--level", "1", "--upgrades", "0"},    {"--level", "1", "--upgrades", "1.5"},
         {"--level", "1", "--fast"},             {"--level", "1", "extra"},
         // One number form for every flag: no hexadecimal, no spaces, no "+".
         {"--level", "1", "--seconds", "0x1p-2"}, {"--level", "1", "--seconds", " 1"}, {"--level", "1", "--seconds", "1 "},
