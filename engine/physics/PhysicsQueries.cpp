@@ -1,7 +1,9 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "engine/physics/DropFootprint.h"
 #include "engine/physics/SegmentClosest.h"
 
 namespace engine {
@@ -141,6 +143,73 @@ std::optional<PhysicsHit> PhysicsWorld::Impl::sweep(const btConvexShape& shape, 
     });
     if (!cb.best) return std::nullopt;
     return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, dir);
+}
+
+std::optional<PhysicsHit> PhysicsWorld::Impl::drop(const glm::vec3& center, const glm::vec2& half, const glm::quat& rotation,
+                                                   float maxDistance, const QueryFilter& filter) {
+    const auto q = unitRotation(rotation);
+    if (!q || !finite(center) || !(half.x >= 0) || !(half.y >= 0) || !std::isfinite(half.x + half.y) ||
+        !(maxDistance > 0))
+        return std::nullopt;
+    const float dist = std::min(maxDistance, kMaxCastDistance);
+    flushMoved(false);
+    const DropFootprint f(toBt(center), toBt(*q * glm::vec3(1, 0, 0)), half.x, half.y, dist);
+    SweepCallback cb(this, filter);
+    auto offer = [&](ColliderRec* c, const btVector3& point, const btVector3& normal) {
+        const btScalar fall = f.fall(point.y());
+        if (fall < 0 || !queryAccepts(c, filter)) return;
+        const btScalar fraction = fall / dist;
+        if (fraction <= kStartOverlap || fraction >= cb.m_closestHitFraction) return;
+        cb.m_closestHitFraction = fraction;
+        cb.best = c;
+        cb.point = point;
+        cb.normal = normal;
+    };
+    const glm::vec3 h = glm::max(glm::vec3(half.x, 0.0f, half.y), glm::vec3(1e-4f));
+    btBoxShape slab(toBt(h));
+    slab.setMargin(std::min(0.04f, glm::min(h.x, glm::min(h.y, h.z)) * 0.5f));
+    const btTransform from = toBt(center, *q), to = toBt(center - glm::vec3(0, dist, 0), *q);
+    auto test = [&](const btCollisionObject* o) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            ColliderRec* c = colliderOfHit(o, shape, -1);
+            struct Triangles : btTriangleCallback {
+                const btTransform* pose;
+                const DropFootprint* f;
+                std::function<void(const btVector3&, const btVector3&)> found;
+                void processTriangle(btVector3* t, int, int) override {
+                    const btVector3 w[3] = {(*pose)(t[0]), (*pose)(t[1]), (*pose)(t[2])};
+                    btVector3 point, normal;
+                    if (f->highest(w, point, normal)) found(point, normal);
+                }
+            } triangles;
+            triangles.pose = &pose;
+            triangles.f = &f;
+            triangles.found = [&](const btVector3& point, const btVector3& normal) { offer(c, point, normal); };
+            // The column's box in the mesh's own frame.
+            const btTransform back = pose.inverse();
+            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+            for (int i = 0; i < 8; ++i) {
+                const btVector3 corner(i & 1 ? f.hi.x() : f.lo.x(), i & 2 ? f.hi.y() : f.lo.y(), i & 4 ? f.hi.z() : f.lo.z());
+                const btVector3 local = back(corner);
+                lo.setMin(local);
+                hi.setMax(local);
+            }
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, lo, hi);
+        } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            btVector3 point, normal;
+            if (f.highest(pose.getOrigin(), static_cast<const btSphereShape*>(shape)->getRadius(), point, normal))
+                offer(colliderOfHit(o, shape, -1), point, normal);
+        } else {
+            btCollisionWorld::objectQuerySingle(&slab, from, to, const_cast<btCollisionObject*>(o), shape, pose, cb, 0);
+        }
+    };
+    broadphase->query(f.lo, f.hi, [&](const btBroadphaseProxy* p) {
+        if (cb.needsCollision(const_cast<btBroadphaseProxy*>(p))) test(static_cast<const btCollisionObject*>(p->m_clientObject));
+    });
+    if (!cb.best) return std::nullopt;
+    return hit(*cb.best, cb.m_closestHitFraction * dist, cb.point, cb.normal, glm::vec3(0, -1, 0));
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -357,6 +426,12 @@ std::optional<PhysicsHit> PhysicsWorld::boxCast(const glm::vec3& center, const g
     btBoxShape box(toBt(h));
     box.setMargin(std::min(0.04f, glm::min(h.x, glm::min(h.y, h.z)) * 0.5f));
     return impl_->sweep(box, center, rotation, direction, maxDistance, filter);
+}
+
+std::optional<PhysicsHit> PhysicsWorld::dropCast(const glm::vec3& center, const glm::vec2& halfExtents,
+                                                 const glm::quat& rotation, float maxDistance,
+                                                 const QueryFilter& filter) const {
+    return impl_->drop(center, halfExtents, rotation, maxDistance, filter);
 }
 
 std::vector<ColliderId> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius,

@@ -455,6 +455,11 @@ std::optional<RaycastHit> PhysicsSystem::boxCast(const glm::vec3& center, const 
     return toHit(physics_.boxCast(center, halfExtents, rotation, direction, maxDistance, filter));
 }
 
+std::optional<RaycastHit> PhysicsSystem::dropCast(const glm::vec3& center, const glm::vec2& halfExtents,
+                                                  const glm::quat& rotation, float maxDistance, const QueryFilter& filter) {
+    return toHit(physics_.dropCast(center, halfExtents, rotation, maxDistance, filter));
+}
+
 std::vector<Collider*> PhysicsSystem::overlapSphere(const glm::vec3& center, float radius, const QueryFilter& filter) {
     std::vector<Collider*> out;
     for (ColliderId id : physics_.overlapSphere(center, radius, filter))

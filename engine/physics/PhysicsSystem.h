@@ -56,6 +56,9 @@ public:
                                                       float maxDistance, const QueryFilter& filter = {});
     std::optional<RaycastHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                          float maxDistance, const QueryFilter& filter = {});
+    // A flat rectangle dropped straight down (PhysicsWorld::dropCast).
+    std::optional<RaycastHit> dropCast(const glm::vec3& center, const glm::vec2& halfExtents, const glm::quat& rotation,
+                                       float maxDistance, const QueryFilter& filter = {});
     std::optional<RaycastHit> boxCast(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,
                                       const glm::vec3& direction, float maxDistance, const QueryFilter& filter = {});
     std::vector<Collider*> overlapSphere(const glm::vec3& center, float radius, const QueryFilter& filter = {});

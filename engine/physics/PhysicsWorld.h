@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/physics/BodyDesc.h"
@@ -136,6 +137,12 @@ public:
     std::optional<PhysicsHit> boxCast(const glm::vec3& center, const glm::vec3& halfExtents,
                                       const glm::quat& rotation, const glm::vec3& direction,
                                       float maxDistance, const QueryFilter& filter = {}) const;
+    // A flat rectangle (half sizes along its own x and z, turned about the vertical as
+    // `rotation` turns its x axis) dropped straight down from `center`: what boxCast of that
+    // square downwards finds, but triangle meshes and spheres are met in closed form rather
+    // than through Bullet's convex cast, so a check of the ground under a walker costs little.
+    std::optional<PhysicsHit> dropCast(const glm::vec3& center, const glm::vec2& halfExtents, const glm::quat& rotation,
+                                       float maxDistance, const QueryFilter& filter = {}) const;
     // Every collider touching or inside the sphere, in id order.
     std::vector<ColliderId> overlapSphere(const glm::vec3& center, float radius,
                                           const QueryFilter& filter = {}) const;

@@ -343,6 +343,10 @@ struct PhysicsWorld::Impl {
 
     std::optional<PhysicsHit> sweep(const btConvexShape& shape, const glm::vec3& origin, const glm::quat& rotation,
                                     const glm::vec3& direction, float maxDistance, const QueryFilter& filter);
+    // A flat rectangle dropped straight down: meshes and spheres in closed form, anything else
+    // through Bullet's cast of a thin box, as boxCast does.
+    std::optional<PhysicsHit> drop(const glm::vec3& center, const glm::vec2& half, const glm::quat& rotation,
+                                   float maxDistance, const QueryFilter& filter);
 };
 
 } // namespace engine

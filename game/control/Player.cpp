@@ -51,9 +51,8 @@ void Player::CheckGround() {
     // A flat 0.2 x 0.2 square from just above the feet, so the king's own contact patch
     // decides, not a ledge it leans over.
     const engine::QueryFilter filter(engine::QueryFilter::kDefaultMask, true, b->id());
-    const auto hit = engine::PhysicsSystem::of(world()).boxCast(
-        transform().position() + glm::vec3(0.0f, 0.2f, 0.0f), {0.1f, 0.0f, 0.1f}, transform().rotation(),
-        -kUp, 0.5f, filter);
+    const auto hit = engine::PhysicsSystem::of(world()).dropCast(
+        transform().position() + glm::vec3(0.0f, 0.2f, 0.0f), {0.1f, 0.1f}, transform().rotation(), 0.5f, filter);
     if (hit) {
         inAir = false;
         groundNormal += (hit->normal - groundNormal) * T;

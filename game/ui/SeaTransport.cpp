@@ -47,8 +47,10 @@ bool SeaTransport::LandTest() {
     auto& physics = engine::PhysicsSystem::of(world());
     const uint32_t land = physics.layerMask({"Area"});
     if (land == 0) return false;
-    const glm::vec3 from = transform().position() + glm::vec3(0.0f, 0.5f, 0.0f);
-    return physics.sphereCast(from, 0.2f, {0.0f, -1.0f, 0.0f}, 1.0f, engine::QueryFilter(land, true)).has_value();
+    // A 0.4 square where a ball of 0.2 used to fall from half a unit up: its lowest point, from
+    // 0.3 above down to 0.7 below.
+    const glm::vec3 from = transform().position() + glm::vec3(0.0f, 0.3f, 0.0f);
+    return physics.dropCast(from, {0.2f, 0.2f}, transform().rotation(), 1.0f, engine::QueryFilter(land, true)).has_value();
 }
 
 void SeaTransport::onUpdate() {
