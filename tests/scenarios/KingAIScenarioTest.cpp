@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,17 +198,20 @@ TEST_F(KingAIScenario, TheFingerTestPlayerRunsAcrossARivalsOpenTrailNearIt) {
     onBroadcast = [&](const std::string& key, engine::Component* source) {
         if (key == "Claim.Kill" && source == trail) ++kills;
     };
-    // The rival walks out of its land towards the player's and stands with its trail open.
+    // The rival walks out of its land towards the player's, then turns back east, so that the
+    // older part of its open trail lies nearer the player than the rival itself, and stands.
     auto* wish = red->player->object().addComponent<game::ConstantInput>();
     red->player->input = wish;
-    const glm::vec3 stop(1.0f, 0.0f, -1.0f);
+    const glm::vec3 route[] = {{1.0f, 0.0f, -1.0f}, {5.0f, 0.0f, -1.0f}};
+    size_t leg = 0;
     glm::vec3 last = red->position();
     ASSERT_TRUE(runUntil(
         [&] {
             if (kills || !red) return true;
             last = red->position();
-            glm::vec3 d = stop - red->position();
+            glm::vec3 d = route[leg] - red->position();
             d.y = 0;
+            if (glm::length(d) < 0.3f && leg + 1 < std::size(route)) ++leg;
             if (glm::length(d) < 0.3f) d = glm::vec3(0.0f);
             else d = glm::normalize(d);
             wish->horizontalSpeed = d.x;
