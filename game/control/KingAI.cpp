@@ -48,6 +48,8 @@ float r() { return engine::Random::global().value(); }
 
 // Candidates of this many square units or fewer are never planned.
 constexpr float kLeastCandidateArea = 5.0f;
+// Room for Clipper's rounding of new corners to its grid, in world units (and square units).
+constexpr float kRounding = 1e-3f;
 
 float sq(const glm::vec3& v) { return glm::dot(v, v); }
 
@@ -59,6 +61,21 @@ engine::BodyId bodyOf(const King* king) {
 // A wish that is not a number would reach the mover and the rigid body; none is safer.
 glm::vec3 finiteOrZero(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : glm::vec3(0.0f);
+}
+
+// A candidate's score: its area x (10 x the towers inside + 1); none when it is too small.
+std::optional<float> score(const Polygon& candidate, const std::vector<glm::vec3>& towers) {
+    const float area = PolygonHelper::Area(candidate);
+    if (!(area > kLeastCandidateArea)) return std::nullopt;
+    int inside = 0;
+    for (const glm::vec3& t : towers)
+        if (PolygonHelper::IsInsideOf(t, candidate)) ++inside;
+    return area * (10.0f * static_cast<float>(inside) + 1.0f);
+}
+
+// The largest piece of a part outside the own land.
+std::optional<Polygon> cutOut(const Polygon& part, const Polygon& own) {
+    return PolygonHelper::Largest(PolygonHelper::DifferenceP(part, own));
 }
 
 constexpr int kDangerRays = 30;
@@ -207,16 +224,16 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
         if (!neutral || !neutral->territory || neutral->territory->polygon().empty()) return std::nullopt;
 
         const glm::vec3 at = kingPosition();
-        std::vector<std::optional<Polygon>> candidates;
+        std::vector<std::optional<Polygon>> parts;
         for (const glm::vec3& c : PolygonHelper::FromPolygon(areaPoly)) {
             // Far corners are tried only now and then, so plans stay near the king.
             if (sq(c - at) > 100.0f && r() < 0.75f) continue;
             const float radius = courage * 0.5f + 2.0f * r() - sq(react) / 1000.0f;
-            candidates.push_back(FitPolygon(c, radius, areaPoly));
+            parts.push_back(IslandPart(c, radius));
         }
-        if (candidates.empty()) return std::nullopt;
+        if (parts.empty()) return std::nullopt;
 
-        const std::optional<Polygon> chosen = ChooseCandidate(candidates, towers);
+        const std::optional<Polygon> chosen = ChooseCut(parts, areaPoly, towers);
         if (!chosen) return std::nullopt;
 
         const std::optional<Polygon> ap = PolygonHelper::Offset(areaPoly, 1.0);
@@ -233,6 +250,11 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
 }
 
 std::optional<Polygon> KingAI::FitPolygon(const glm::vec3& center, float radius, const Polygon& areaPoly) {
+    const std::optional<Polygon> part = IslandPart(center, radius);
+    return part ? cutOut(*part, areaPoly) : std::nullopt;
+}
+
+std::optional<Polygon> KingAI::IslandPart(const glm::vec3& center, float radius) {
     engine::Random& random = engine::Random::global();
     const glm::vec3 at = kingPosition();
     const glm::vec3 dc = unit(center - at);
@@ -259,8 +281,8 @@ std::optional<Polygon> KingAI::FitPolygon(const glm::vec3& center, float radius,
     if (!I) throw PlanningError("the circle misses the island");
     // Cutting the own land out only makes a piece smaller: one that is no bigger than the
     // planner's least already (with room for rounding) is dropped without the difference.
-    if (PolygonHelper::Area(*I) < kLeastCandidateArea - 1e-3f) return std::nullopt;
-    return PolygonHelper::Largest(PolygonHelper::DifferenceP(*I, areaPoly));
+    if (PolygonHelper::Area(*I) < kLeastCandidateArea - kRounding) return std::nullopt;
+    return I;
 }
 
 const std::optional<Polygon>& KingAI::InnerIsland(const Polygon& island) {
@@ -277,16 +299,53 @@ std::optional<Polygon> KingAI::ChooseCandidate(const std::vector<std::optional<P
     std::vector<Scored> kept;
     for (const auto& c : candidates) {
         if (!c) continue;
-        const float area = PolygonHelper::Area(*c);
-        if (!(area > kLeastCandidateArea)) continue;
-        int inside = 0;
-        for (const glm::vec3& t : towers)
-            if (PolygonHelper::IsInsideOf(t, *c)) ++inside;
-        kept.push_back({&*c, area * (10.0f * static_cast<float>(inside) + 1.0f)});
+        if (const std::optional<float> s = score(*c, towers)) kept.push_back({&*c, *s});
     }
     if (kept.empty()) return std::nullopt;
     std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
     return *kept.back().poly;
+}
+
+std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<Polygon>>& parts, const Polygon& own,
+                                         const std::vector<glm::vec3>& towers, int* cuts) {
+    // The most a part's cut can score. The cut's corners are rounded to Clipper's grid, so it
+    // may reach a hair beyond its part: the bound leaves room for that.
+    struct Bound {
+        size_t index;
+        float most;
+    };
+    std::vector<Bound> bounds;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) continue;
+        const Polygon& part = *parts[i];
+        int near = 0;
+        for (const glm::vec3& t : towers)
+            if (PolygonHelper::IsInsideOf(t, part) || sq(PolygonHelper::ClosestPoint(t, part) - XZ(t)) < kRounding * kRounding)
+                ++near;
+        const float area = PolygonHelper::Area(part) * (1.0f + 1e-4f) + kRounding;
+        bounds.push_back({i, area * (10.0f * static_cast<float>(near) + 1.0f)});
+    }
+    std::stable_sort(bounds.begin(), bounds.end(), [](const Bound& a, const Bound& b) { return a.most > b.most; });
+
+    // ChooseCandidate's order: the highest score, and of equal ones the later part.
+    std::optional<Polygon> best;
+    float bestScore = 0.0f;
+    size_t bestIndex = 0;
+    if (cuts) *cuts = 0;
+    for (const Bound& b : bounds) {
+        if (best && b.most < bestScore) break;
+        std::optional<Polygon> cut = cutOut(*parts[b.index], own);
+        if (cuts) ++*cuts;
+        if (!cut) continue;
+        const std::optional<float> s = score(*cut, towers);
+        if (!s) continue;
+        if (!best || *s > bestScore || (*s == bestScore && b.index > bestIndex)) {
+            best = std::move(cut);
+            bestScore = *s;
+            bestIndex = b.index;
+        }
+    }
+    return best;
 }
 
 // ---- Channel reactions -----------------------------------------------------------------

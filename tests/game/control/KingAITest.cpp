@@ -309,6 +309,42 @@ TEST(KingAIChoice, EnemyBuildingsMultiplyACandidatesScoreByElevenEach) {
     EXPECT_EQ(KingAI::ChooseCandidate({small, std::nullopt}, {}), std::nullopt);
 }
 
+TEST(KingAIChoice, CuttingOnlyThePartsThatCanWinChoosesWhatCuttingEveryPartChooses) {
+    // Ragged land, ragged circles round its corners and towers scattered over both, some on
+    // the land's own corners (on a cut's edge): the pruned choice must be the full one.
+    engine::Random& random = engine::Random::global();
+    auto ragged = [&](glm::vec3 c, float radius, int n, float rag) {
+        std::vector<glm::vec3> ps;
+        for (int i = 0; i < n; ++i) {
+            const float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(n);
+            const float r = radius * (1.0f + rag * (random.value() - 0.5f));
+            ps.push_back(c + glm::vec3(std::cos(a) * r, 0.0f, std::sin(a) * r));
+        }
+        return PolygonHelper::ToPolygon(ps);
+    };
+    int cuts = 0, parts = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        random.setSeed(seed);
+        const Polygon own = ragged({0, 0, 0}, 6.0f, 30 + seed % 20, 0.6f);
+        std::vector<std::optional<Polygon>> part;
+        for (const glm::vec3& corner : PolygonHelper::FromPolygon(own))
+            part.push_back(corner.x > 5.5f ? std::nullopt : std::optional(ragged(corner, 1.5f + 4.0f * random.value(), 25, 0.3f)));
+        std::vector<glm::vec3> towers;
+        for (int i = 0; i < seed % 7; ++i)
+            towers.push_back(i % 3 == 0 ? PolygonHelper::FromPolygon(own)[static_cast<size_t>(i)]
+                                        : glm::vec3(20.0f * random.value() - 10.0f, 0.0f, 20.0f * random.value() - 10.0f));
+        std::vector<std::optional<Polygon>> cut;
+        for (const auto& p : part)
+            cut.push_back(p ? PolygonHelper::Largest(PolygonHelper::DifferenceP(*p, own)) : std::nullopt);
+        int made = 0;
+        EXPECT_EQ(KingAI::ChooseCut(part, own, towers, &made), KingAI::ChooseCandidate(cut, towers));
+        cuts += made;
+        parts += static_cast<int>(part.size());
+    }
+    EXPECT_LT(cuts, parts / 2) << "most parts are never cut";
+}
+
 TEST_F(KingAITest, APlanIsALoopOnTheIslandOutsideTheOwnLandGrownByOne) {
     const Polygon land = scene.rival.land->polygon();
     const auto grown = PolygonHelper::Offset(land, 1.0);
