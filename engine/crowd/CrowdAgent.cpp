@@ -21,13 +21,13 @@ void CrowdAgent::onDisable() {
 
 void CrowdAgent::setTeam(uint32_t team) {
     team_ = team;
-    if (auto* s = world().system<CrowdSystem>(); s && rt_.id.valid()) s->crowd().setTeam(rt_.id, team);
+    if (rt_.system) rt_.system->crowd().setTeam(rt_.id, team);
 }
 
 glm::vec3 CrowdAgent::velocity() const {
     if (pinned_) return glm::vec3(0.0f);
-    if (auto* s = world().system<CrowdSystem>(); s && rt_.id.valid()) {
-        const glm::vec2 v = s->crowd().velocity(rt_.id);
+    if (rt_.system) {
+        const glm::vec2 v = rt_.system->crowd().velocity(rt_.id);
         return {v.x, 0.0f, v.y};
     }
     return velocity_;
@@ -36,14 +36,13 @@ glm::vec3 CrowdAgent::velocity() const {
 void CrowdAgent::setVelocity(const glm::vec3& v) {
     if (pinned_) return;
     velocity_ = {v.x, 0.0f, v.z};
-    if (auto* s = world().system<CrowdSystem>(); s && rt_.id.valid()) s->crowd().setVelocity(rt_.id, {v.x, v.z});
+    if (rt_.system) rt_.system->crowd().setVelocity(rt_.id, {v.x, v.z});
 }
 
 void CrowdAgent::setPinned(bool pinned) {
     if (pinned && !pinned_) setVelocity(glm::vec3(0.0f));  // it starts again from rest
     pinned_ = pinned;
-    if (auto* s = world().system<CrowdSystem>(); s && rt_.id.valid())
-        s->crowd().setFlags(rt_.id, pinned ? CrowdWorld::kPinned : 0u);
+    if (rt_.system) rt_.system->crowd().setFlags(rt_.id, pinned ? CrowdWorld::kPinned : 0u);
 }
 
 } // namespace engine

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class CrowdSystem;
 class SceneObject;
 
 class CrowdReachListener {
@@ -55,6 +56,7 @@ private:
     // The system's bookkeeping: a copy (a clone of the object) is another agent.
     struct Runtime {
         CrowdId id;
+        CrowdSystem* system = nullptr;  // the crowd it is in (set with id)
         glm::vec3 written{0.0f};  // where the system last put the object
         CrowdReachListener* listener = nullptr;
         Runtime() = default;

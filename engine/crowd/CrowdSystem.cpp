@@ -70,6 +70,7 @@ void CrowdSystem::attach(CrowdAgent& a) {
     if (agents_.size() <= id.index) agents_.resize(id.index + 1);
     agents_[id.index] = &a;
     a.rt_.id = id;
+    a.rt_.system = this;
     a.rt_.written = d.position;
     crowd_.setVelocity(id, {a.velocity_.x, a.velocity_.z});
     crowd_.setFlags(id, a.pinned_ ? CrowdWorld::kPinned : 0u);
@@ -83,6 +84,7 @@ void CrowdSystem::detach(CrowdAgent& a) {
     crowd_.remove(a.rt_.id);
     if (a.rt_.id.index < agents_.size()) agents_[a.rt_.id.index] = nullptr;
     a.rt_.id = {};
+    a.rt_.system = nullptr;
 }
 
 void CrowdSystem::attach(CrowdObstacle& o) {

@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -40,21 +40,29 @@ public:
     float flinchAngle = 18.0f; // the rig leans back
     float flinchTime = 0.25f;
 
-    void setFloat(std::string_view name, float value) { floats_[std::string(name)] = value; }
+    void setFloat(std::string_view name, float value) { slot(floats_, name) = value; }
     float getFloat(std::string_view name) const {
-        auto it = floats_.find(std::string(name));
-        return it == floats_.end() ? 0.0f : it->second;
+        const auto* p = find(floats_, name);
+        return p ? p->second : 0.0f;
     }
-    void setBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
+    void setBool(std::string_view name, bool value) { slot(bools_, name) = value; }
     bool getBool(std::string_view name) const {
-        auto it = bools_.find(std::string(name));
-        return it != bools_.end() && it->second;
+        const auto* p = find(bools_, name);
+        return p && p->second;
     }
-    void setTrigger(std::string_view name) { triggers_.insert(std::string(name)); }
-    void resetTrigger(std::string_view name) { triggers_.erase(std::string(name)); }
-    bool isTriggerSet(std::string_view name) const { return triggers_.count(std::string(name)) > 0; }
+    void setTrigger(std::string_view name) { slot(triggers_, name) = true; }
+    void resetTrigger(std::string_view name) { consumeTrigger(name); }
+    bool isTriggerSet(std::string_view name) const {
+        const auto* p = find(triggers_, name);
+        return p && p->second;
+    }
     // Reads and clears a trigger (what the animation side does when it reacts to one).
-    bool consumeTrigger(std::string_view name) { return triggers_.erase(std::string(name)) > 0; }
+    bool consumeTrigger(std::string_view name) {
+        auto* p = find(triggers_, name);
+        if (!p || !p->second) return false;
+        p->second = false;
+        return true;
+    }
 
     // Advances the procedural animation by `dt` seconds and poses the rig.
     void animate(float dt) {
@@ -84,9 +92,26 @@ private:
     };
     bool bind();
 
-    std::unordered_map<std::string, float> floats_;
-    std::unordered_map<std::string, bool> bools_;
-    std::unordered_set<std::string> triggers_;
+    // A rig has a handful of parameters, set and read every frame: a short list searched by
+    // name costs less than hashing a string each time.
+    template <class V>
+    using Params = std::vector<std::pair<std::string, V>>;
+    template <class List>
+    static decltype(&std::declval<List&>().front()) find(List& list, std::string_view name) {
+        for (auto& p : list)
+            if (p.first == name) return &p;
+        return nullptr;
+    }
+    template <class V>
+    static V& slot(Params<V>& list, std::string_view name) {
+        for (auto& p : list)
+            if (p.first == name) return p.second;
+        return list.emplace_back(std::string(name), V{}).second;
+    }
+
+    Params<float> floats_;
+    Params<bool> bools_;
+    Params<bool> triggers_;  // true while set
 
     std::array<Rest, PartCount> rest_{};
     bool bound_ = false;

@@ -34,6 +34,7 @@ bool ModelRenderer::build() {
     renderers_.clear();
     painted_ = nullptr;
     if (!model_) {
+        setHook(HookLateUpdate, false);
         Log::error("[Model] " + object().name() + ": " + problem);
         return false;
     }
@@ -64,6 +65,8 @@ bool ModelRenderer::build() {
         renderers_.emplace_back(renderer);
     }
     painted_ = team.get();
+    // One joint has no others to follow its paint: the frame need not ask.
+    setHook(HookLateUpdate, renderers_.size() > 1);
     return true;
 }
 

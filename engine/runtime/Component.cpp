@@ -11,8 +11,6 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }
 
-World& Component::world() const { return owner_->world(); }
-
 bool Component::isActiveAndEnabled() const {
     return created_ && enabled_ && owner_ && owner_->activeInHierarchy();
 }
@@ -31,6 +29,15 @@ void Component::setEnabled(bool on) {
         enabledCalled_ = false;
         onDisable();
     }
+}
+
+void Component::setHook(Hook hook, bool on) {
+    if (!on) {
+        hooks_ &= static_cast<uint8_t>(~hook);
+        return;
+    }
+    hooks_ |= hook;
+    if (owner_ && !(listed_ & hook) && !destroyRequested_) world().relist(this, hook);
 }
 
 void Component::after(float delay, std::function<void()> action) {

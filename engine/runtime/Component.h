@@ -30,7 +30,7 @@ public:
 
     SceneObject& object() const { return *owner_; }
     Transform& transform() const;
-    World& world() const;
+    World& world() const { return *world_; }
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -58,6 +58,9 @@ protected:
     virtual void onUpdate() { hooks_ &= ~HookUpdate; }
     virtual void onLateUpdate() { hooks_ &= ~HookLateUpdate; }
     virtual void onFixedUpdate() { hooks_ &= ~HookFixedUpdate; }
+    // Stops or resumes the calls of an overridden hook: a component with nothing to do each
+    // frame for now leaves the frame's loop (one resumed joins its end).
+    void setHook(Hook hook, bool on);
     virtual void onTriggerEnter(Collider& other) {}
     virtual void onTriggerExit(Collider& other) {}
     virtual void onDestroy() {}
@@ -68,6 +71,7 @@ private:
     friend class PhysicsSystem;  // delivers trigger notifications
 
     SceneObject* owner_ = nullptr;
+    World* world_ = nullptr;      // the owner's, kept here: most hooks ask for it first
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -76,6 +80,7 @@ private:
     bool collected_ = false;      // being removed from the world's lists at the end of the frame
     bool ownerActive_ = true;     // its object's activeInHierarchy, kept here: the frame's loops ask it
     uint8_t hooks_ = HookUpdate | HookLateUpdate | HookFixedUpdate;
+    uint8_t listed_ = 0;          // the world's hook lists it is in
     uint32_t liveSerial_ = 0;     // moves on whenever the component stops being live
 };
 

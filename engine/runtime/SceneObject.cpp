@@ -62,6 +62,7 @@ void SceneObject::refreshActivity() {
 Component* SceneObject::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    c->world_ = &world_;
     c->ownerActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     world_.registerComponent(c);

@@ -1,7 +1,7 @@
 #include "engine/runtime/World.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/runtime/Log.h"
@@ -15,6 +15,14 @@ namespace {
 // anything falls; a "no" here is certain, a "maybe" is settled by the flag.
 class DoomedFilter {
 public:
+    // About 64 bits for each pointer to come, so a "maybe" stays rare (about 1 in 64) however
+    // many fall in one frame: a fixed size would read ever more survivors as a battle grows.
+    explicit DoomedFilter(size_t count) {
+        size_t words = 64;
+        while (words < count) words *= 2;
+        bits_.assign(words, 0);
+        shift_ = 64 - std::countr_zero(words * 64);
+    }
     void add(const void* p) {
         const size_t h = hash(p);
         bits_[h >> 6] |= uint64_t(1) << (h & 63);
@@ -25,10 +33,11 @@ public:
     }
 
 private:
-    static size_t hash(const void* p) {
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 52);
+    size_t hash(const void* p) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
     }
-    std::array<uint64_t, 64> bits_{};  // 4,096 bits
+    std::vector<uint64_t> bits_;
+    int shift_ = 52;
 };
 
 } // namespace
@@ -132,6 +141,14 @@ void World::registerComponent(Component* c) {
     updaters_.push_back(c);
     lateUpdaters_.push_back(c);
     fixedUpdaters_.push_back(c);
+    c->listed_ = Component::HookUpdate | Component::HookLateUpdate | Component::HookFixedUpdate;
+}
+
+void World::relist(Component* c, uint8_t hook) {
+    if (hook & Component::HookUpdate) updaters_.push_back(c);
+    if (hook & Component::HookLateUpdate) lateUpdaters_.push_back(c);
+    if (hook & Component::HookFixedUpdate) fixedUpdaters_.push_back(c);
+    c->listed_ |= hook;
 }
 
 void World::becameLive(Component* c) {
@@ -182,7 +199,12 @@ void World::eachLive(std::vector<Component*>& list, uint8_t hook, Fn&& call) {
         call(c);
         if (!(c->hooks_ & hook)) prune = true;
     }
-    if (prune) std::erase_if(list, [hook](Component* c) { return !(c->hooks_ & hook); });
+    if (prune)
+        std::erase_if(list, [hook](Component* c) {
+            if (c->hooks_ & hook) return false;
+            c->listed_ &= static_cast<uint8_t>(~hook);
+            return true;
+        });
 }
 
 void World::runDelayed() {
@@ -314,7 +336,7 @@ void World::collectDestroyed() {
         for (Component* c : ending)
             if (c->created_) c->onDestroy();
 
-        DoomedFilter gone;
+        DoomedFilter gone(ending.size());
         for (Component* c : ending) {
             c->collected_ = true;
             gone.add(c);
@@ -343,7 +365,7 @@ void World::collectDestroyed() {
                     o->transform_.moved();
                 }
             }
-            DoomedFilter fallen;
+            DoomedFilter fallen(doomed.size());
             for (SceneObject* o : doomed) {
                 o->collected_ = true;
                 fallen.add(o);

@@ -166,6 +166,7 @@ private:
     };
 
     void registerComponent(Component* c);
+    void relist(Component* c, uint8_t hook);  // back into the loops of those hooks
     void rootChanged(SceneObject* object, bool isRoot);
     void becameLive(Component* c);     // created (if not yet) and enabled as needed
     void stoppedLive(Component* c);    // its object left the active hierarchy

@@ -190,6 +190,24 @@ TEST_F(ModelRendererTest, BuildsJointObjectsAndTeamRenderersThatFollowARepaint) 
     EXPECT_EQ(a->getComponent<MeshRenderer>()->materials.size(), 3u) << "fixed colours keep their slots";
 }
 
+// A model of one joint leaves the frame's loop (it has nothing to follow); named again as one
+// with joints, its joints follow repaints once more.
+TEST_F(ModelRendererTest, AOneJointModelRebuiltWithJointsFollowsARepaintAgain) {
+    std::ofstream(folder / "block.json") << R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": "team"}]})";
+    SceneObject* o = world.createObject("Shield");
+    auto* model = o->addComponent<ModelRenderer>();
+    model->model = "block";
+    ASSERT_TRUE(model->build());
+    for (int i = 0; i < 3; ++i) world.tick(1.0f / 60.0f);
+    model->model = "figure";
+    ASSERT_TRUE(model->build());
+    auto red = std::make_shared<Material>();
+    o->getComponent<MeshRenderer>()->setMaterial(red);
+    world.tick(1.0f / 60.0f);
+    ASSERT_EQ(model->teamRenderers().size(), 2u);
+    for (MeshRenderer* r : model->teamRenderers()) EXPECT_EQ(r->materials.front(), red);
+}
+
 TEST_F(ModelRendererTest, PaintGivenBeforeTheModelIsBuiltStaysAndACloneKeepsItsJoints) {
     SceneObject* o = world.createObject("King");
     auto blue = std::make_shared<Material>();
