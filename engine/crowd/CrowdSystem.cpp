@@ -29,6 +29,10 @@ float planScale(const Transform& t) {
     return std::max(s.x, s.z);
 }
 
+// Agents walk and touch as rigid bodies of the physics world's default friction would: 0.5 on
+// each side of a contact, multiplied; on the ground under gravity that slows them by g times it.
+constexpr float kFriction = 0.25f;
+
 bool moved(const glm::vec3& a, const glm::vec3& b) {
     const glm::vec3 d = a - b;
     return glm::dot(d, d) > 1e-12f;
@@ -137,6 +141,9 @@ void CrowdSystem::fixedStep(World& world, float dt) {
         stepped_.push_back(o);
     }
     crowd_.setObstacles(std::move(circles));
+
+    const float g = glm::length(PhysicsSystem::of(world).physics().gravity());
+    crowd_.setFriction(kFriction, kFriction * g);
 
     NavGround ground;
     ground.nav = world.system<NavigationSystem>();

@@ -128,6 +128,11 @@ void CrowdWorld::setFlags(CrowdId id, uint32_t f) {
 }
 uint64_t CrowdWorld::user(CrowdId id) const { return live(id) ? user_[id.index] : 0u; }
 
+void CrowdWorld::setFriction(float contact, float ground) {
+    contactFriction_ = std::isfinite(contact) ? std::max(contact, 0.0f) : 1.0f;
+    groundFriction_ = std::isfinite(ground) ? std::max(ground, 0.0f) : 0.0f;
+}
+
 void CrowdWorld::setObstacles(std::vector<CrowdObstacleDesc> obstacles) {
     obstacles_ = std::move(obstacles);
     push_.assign(obstacles_.size(), glm::vec2(0.0f));
@@ -172,11 +177,13 @@ void CrowdWorld::step(float dt, const CrowdSurface* surface) {
         if (len > pushMost_[o] && len > 0.0f) push_[o] *= pushMost_[o] / len;
     }
     // Contacts and the surface's edge take away the velocity that heads into them, as an
-    // inelastic contact would, and hold: the sideways part loses as much again, so an agent
-    // pressing on another slides round it slowly rather than spinning off. An obstacle that
-    // gives way (its share) leaves that part of the push. Pushes move agents but give them no
-    // speed.
-    auto block = [](glm::vec2& v, glm::vec2 away, float keep) {
+    // inelastic contact would, and the sideways part loses that much times the contact
+    // friction, so an agent pressing on another slides round it rather than spinning off. An
+    // obstacle that gives way (its share) leaves that part of the push. Pushes move agents but
+    // give them no speed. The ground slows every agent a little, as friction slows a body
+    // walking on it.
+    const float friction = contactFriction_;
+    auto block = [friction](glm::vec2& v, glm::vec2 away, float keep) {
         const float len = glm::length(away);
         if (!(len > 1e-7f)) return;
         const glm::vec2 nrm = away / len;
@@ -184,10 +191,15 @@ void CrowdWorld::step(float dt, const CrowdSurface* surface) {
         if (into >= 0.0f) return;
         v -= nrm * into;
         const float side = glm::length(v);
-        if (side > 1e-9f) v *= std::max(0.0f, side + into) / side;
+        if (side > 1e-9f) v *= std::max(0.0f, side + into * friction) / side;
     };
+    const float slowing = moves ? groundFriction_ * dt : 0.0f;
     for (size_t s = 0; s < n; ++s) {
         if (!alive_[s] || (flags_[s] & kPinned)) continue;
+        if (slowing > 0.0f) {
+            const float speed = glm::length(vel_[s]);
+            if (speed > 1e-9f) vel_[s] *= std::max(0.0f, speed - slowing) / speed;
+        }
         block(vel_[s], pos_[s] - moved_[s] - byObstacle_[s], 0.0f);
         block(vel_[s], byObstacle_[s], giving_[s]);
         if (!surface || !moves) continue;

@@ -101,6 +101,9 @@ public:
 
     // How many relaxation passes separation makes each step.
     void setIterations(int n) { iterations_ = n < 1 ? 1 : n; }
+    // Friction. `contact`: the sideways speed an agent pressing on another loses, per unit of
+    // the speed heading into it. `ground`: how fast an agent slows by itself (units/s^2).
+    void setFriction(float contact, float ground);
 
     void setObstacles(std::vector<CrowdObstacleDesc> obstacles);
     const std::vector<CrowdObstacleDesc>& obstacles() const { return obstacles_; }
@@ -154,6 +157,8 @@ private:
     std::vector<uint32_t> free_;
     size_t live_ = 0;
     int iterations_ = 4;
+    float contactFriction_ = 1.0f;
+    float groundFriction_ = 0.0f;
 
     std::vector<CrowdObstacleDesc> obstacles_;
     std::vector<glm::vec2> push_;

@@ -286,4 +286,29 @@ TEST(CrowdWorld, SurfaceBoundsTheMoveAndSetsHeightAndVelocity) {
     EXPECT_EQ(w.velocity(a), glm::vec2(0.0f, 0.0f));
 }
 
+TEST(CrowdWorld, FrictionSlowsSlidingAlongAnEdgeAndWalking) {
+    struct FrictionCase {
+        float contact, ground;
+        glm::vec2 start, velocity;
+    };
+    // Into the edge at 2 with 1 along it, for 0.1 s; away from the edge only the ground acts.
+    const FrictionCase cases[] = {
+        {1.0f, 0.0f, {-0.1f, 0}, {0.0f, 0.0f}},     // the edge holds as much as was heading in
+        {0.25f, 0.0f, {-0.1f, 0}, {0.0f, 0.5f}},    // a quarter of it
+        {0.0f, 0.0f, {-0.1f, 0}, {0.0f, 1.0f}},     // slides freely
+        {0.0f, 5.0f, {-2.0f, 0}, {1.5528f, 0.7764f}},  // 0.5 off a speed of 2.24, in its direction
+        {0.0f, 50.0f, {-2.0f, 0}, {0.0f, 0.0f}},    // never turned back
+    };
+    for (const FrictionCase& c : cases) {
+        CrowdWorld w;
+        w.setFriction(c.contact, c.ground);
+        const CrowdId a = w.add({{c.start.x, 0, c.start.y}, 0.2f, 1.0f, 0, 1, 0, 0, 0});
+        w.setVelocity(a, {2.0f, 1.0f});
+        HalfPlane land;
+        w.step(0.1f, &land);
+        EXPECT_NEAR(w.velocity(a).x, c.velocity.x, 2e-3f) << c.contact << " " << c.ground;
+        EXPECT_NEAR(w.velocity(a).y, c.velocity.y, 2e-3f) << c.contact << " " << c.ground;
+    }
+}
+
 } // namespace
