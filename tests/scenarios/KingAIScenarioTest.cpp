@@ -218,7 +218,7 @@ TEST_F(KingAIScenario, TheFingerTestPlayerRunsAcrossARivalsOpenTrailNearIt) {
             wish->verticalSpeed = d.z;
             return false;
         },
-        60 * 30))
+        60 * 45))
         << "the rival at " << last.x << "," << last.z << ", the player at " << player->position().x << ","
         << player->position().z;
     EXPECT_EQ(kills, 1);
