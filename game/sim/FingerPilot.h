@@ -32,6 +32,8 @@ private:
 
     // Where the king should head now (a unit vector on the ground, x and z), or zero.
     glm::vec2 decide();
+    // The same before the check for a wedged king.
+    glm::vec2 plan();
 
     std::mt19937 random_;
     int64_t frame_ = 0;
@@ -45,6 +47,10 @@ private:
     glm::vec2 out_{0.0f, 1.0f};  // the current loop's way out
     float turn_ = 1.0f;          // which way the loop bends: +1 left, -1 right
     float outTime_ = 1.0f, sideTime_ = 0.8f;
+    glm::vec2 lastAt_{0.0f};     // the king's place at the last look
+    float stillTime_ = 0.0f;     // seconds it has hardly moved
+    glm::vec2 sidestep_{0.0f};
+    float sidestepTime_ = 0.0f;  // seconds left of a sidestep
 };
 
 } // namespace game
