@@ -5,7 +5,18 @@
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(MeshRenderer, [](FieldTable<MeshRenderer>& t) {
+    t.field("color", &MeshRenderer::color);
     t.field("castShadows", &MeshRenderer::castShadows);
 });
+
+MaterialPtr MeshRenderer::plainMaterial() const {
+    if (color == glm::vec4(1.0f)) return nullptr;
+    if (!plain_ || plain_->color != color) {
+        plain_ = std::make_shared<Material>();
+        plain_->name = "Plain";
+        plain_->color = color;
+    }
+    return plain_;
+}
 
 } // namespace engine

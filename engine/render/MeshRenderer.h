@@ -13,6 +13,8 @@ class MeshRenderer : public Component {
     ENGINE_COMPONENT(MeshRenderer)
 public:
     std::vector<MaterialPtr> materials;
+    // Drawn where no material is set: data can colour a mesh without a material of its own.
+    glm::vec4 color{1.0f};
     bool castShadows = true;
     // Set by the renderer each drawn frame: whether any camera saw it.
     bool isVisible = false;
@@ -34,8 +36,13 @@ public:
             materials.front() = std::move(m);
     }
 
+    // A material of `color`, made once and shared by this renderer's sub-meshes; none while
+    // the colour is plain white, which the default material draws already.
+    MaterialPtr plainMaterial() const;
+
 private:
     mutable Ref<MeshHolder> holder_;
+    mutable MaterialPtr plain_;
 };
 
 } // namespace engine

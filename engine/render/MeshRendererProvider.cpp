@@ -56,7 +56,7 @@ void MeshRendererProvider::add(MeshRenderer& renderer, const RenderView& view, s
         if (mesh->subMeshes[s].size() < 3) continue;
         DrawItem& added = out.emplace_back(item);
         added.subMesh = static_cast<int>(s);
-        if (!materials.empty()) added.material = materials[std::min(s, materials.size() - 1)];
+        added.material = materials.empty() ? renderer.plainMaterial() : materials[std::min(s, materials.size() - 1)];
     }
 }
 

@@ -97,6 +97,33 @@ TEST(RenderCollectorTest, OneItemPerSubMeshWithTheLastMaterialRepeating) {
     EXPECT_FALSE(off->isVisible);
 }
 
+TEST(RenderCollectorTest, WithoutMaterialsTheRenderersColourIsDrawn) {
+    World world;
+    addCameraAndSun(world);
+    auto mesh = makeBox();
+    const auto indices = mesh->subMeshes[0];
+    mesh->subMeshes = {{indices.begin(), indices.begin() + 18}, {indices.begin() + 18, indices.end()}};
+    MeshRenderer* grey = addMeshObject(world, "Grey", mesh, nullptr);
+    grey->materials.clear();
+    grey->color = {0.6f, 0.6f, 0.55f, 1.0f};
+    MeshRenderer* plain = addMeshObject(world, "Plain", makeBox(), nullptr, {1, 0, 0});
+    plain->materials.clear();
+
+    RenderCollector collector;
+    RenderFrame frame;
+    collector.collect(world, 1.0f, frame);
+    ASSERT_EQ(frame.items.size(), 3u);
+    ASSERT_TRUE(frame.items[0].material);
+    EXPECT_EQ(frame.items[0].material->color, grey->color);
+    EXPECT_EQ(frame.items[1].material, frame.items[0].material) << "one material for the renderer's sub-meshes";
+    EXPECT_FALSE(frame.items[2].material) << "white is the default material's";
+    // A changed colour is drawn at the next frame.
+    grey->color = {0.2f, 0.3f, 0.4f, 1.0f};
+    collector.collect(world, 1.0f, frame);
+    ASSERT_TRUE(frame.items[0].material);
+    EXPECT_EQ(frame.items[0].material->color, grey->color);
+}
+
 }  // namespace
 
 namespace {
