@@ -83,7 +83,11 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
+    if (!parent_) {
+        // Read means kept: a later move must walk down to the children that used it.
+        rotationStale_ = false;
+        return localRotation_;
+    }
     // Kept like the world matrix: the parts of a rig ask for it many times a frame.
     if (rotationStale_) {
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);

@@ -298,6 +298,20 @@ TEST_F(RuntimeTest, WorldPosesFollowEveryChangeUpTheChain) {
         }
 }
 
+// Headless nobody reads a root's matrix, so the kept rotations below it must not rely on that.
+TEST_F(RuntimeTest, AChildsRotationFollowsARootWhoseMatrixWasNeverRead) {
+    SceneObject* root = world.createObject("root");
+    SceneObject* child = world.createObject("child", root);
+    SceneObject* grandchild = world.createObject("grandchild", child);
+    child->transform().setLocalPosition({0, 0, 1});
+    EXPECT_TRUE(near(grandchild->transform().forward(), {0, 0, 1}));  // kept from here on
+    root->transform().setRotation(lookRotation({1, 0, 0}));
+    EXPECT_TRUE(near(child->transform().forward(), {1, 0, 0}));
+    EXPECT_TRUE(near(grandchild->transform().forward(), {1, 0, 0}));
+    root->transform().setRotation(lookRotation({-1, 0, 0}));
+    EXPECT_TRUE(near(grandchild->transform().forward(), {-1, 0, 0}));
+}
+
 TEST(Rotations, EulerDegreesRoundTripAndLookRotationFacesTarget) {
     const glm::vec3 cases[] = {{0, 0, 0}, {30, 45, 60}, {350, 10, 0}, {0, 270, 0}, {80, 200, 300}};
     for (const auto& e : cases) {
