@@ -1,7 +1,5 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
-#include "engine/physics/SegmentClosest.h"
-
 namespace engine {
 
 bool PhysicsWorld::Impl::round(const btCollisionShape* s, const btTransform& t, Round& out) {
@@ -48,12 +46,6 @@ bool PhysicsWorld::Impl::rounds(const btCollisionObject* o, Round* out, int& n) 
     return true;
 }
 
-btScalar PhysicsWorld::Impl::segmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
-    btVector3 onP, onQ;
-    closestOnSegments(p0, p1, q0, q1, onP, onQ);
-    return (onP - onQ).length2();
-}
-
 btVector3 PhysicsWorld::Impl::closestOnSegment(const btVector3& a, const btVector3& b, const btVector3& p) {
     const btVector3 m = b - a;
     const btScalar len2 = m.length2();
@@ -90,26 +82,6 @@ btScalar PhysicsWorld::Impl::rayRound(const btVector3& from, const btVector3& di
         }
     }
     return best;
-}
-
-bool PhysicsWorld::Impl::testRounds(const btCollisionObject* a, const btCollisionObject* b) {
-    Round ra[kMaxRounds], rb[kMaxRounds];
-    int na, nb;
-    if (!rounds(a, ra, na) || !rounds(b, rb, nb)) return false;
-    for (int i = 0; i < na; ++i)
-        for (int j = 0; j < nb; ++j) touchRounds(ra[i], rb[j]);
-    return true;
-}
-
-void PhysicsWorld::Impl::touchRounds(const Round& x, const Round& y) {
-    const ColliderRec& cx = *x.collider;
-    const ColliderRec& cy = *y.collider;
-    const bool xy = cx.trigger && meets(cx, cy), yx = cy.trigger && meets(cy, cx);
-    if (!xy && !yx) return;
-    const btScalar reach = x.radius + y.radius + kTouchSlop;
-    if (segmentDistance2(x.a, x.b, y.a, y.b) > reach * reach) return;
-    if (xy) found.push_back({cx.id(), cy.id()});
-    if (yx) found.push_back({cy.id(), cx.id()});
 }
 
 } // namespace engine

@@ -19,7 +19,6 @@ void PhysicsWorld::Impl::near(btBroadphasePair& pair, const btDispatcherInfo& in
         btCollisionDispatcher::defaultNearCallback(pair, *dispatcher, info);
         return;
     }
-    if (!pair.m_algorithm && testRounds(a, b)) return;
     testTriggerPair(pair.m_algorithm, a, b, info);
 }
 

@@ -13,7 +13,6 @@
 
 #include "engine/physics/BroadphaseGrid.h"
 #include "engine/physics/CapsuleContacts.h"
-#include "engine/physics/PairCache.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RecordStore.h"
 
@@ -160,7 +159,6 @@ struct PhysicsWorld::Impl {
     CapsuleContactAlgorithm::CreateFunc<CapsuleBoxAlgorithm> capsuleBox, boxCapsule;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
-    PairCache pairCache;  // declared first: it outlives the broadphase and world that use it
     std::unique_ptr<GridBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -203,8 +201,8 @@ struct PhysicsWorld::Impl {
     // it (or its body) was placed, rebuilt or switched since.
     bool awake(const btCollisionObject* o) const;
 
-    // Spheres and capsules: a segment and a radius. Testing trigger pairs of these here, with
-    // no collision algorithm or manifold per pair, is far cheaper than Bullet's general path.
+    // Spheres and capsules: a segment and a radius, which rays meet in closed form
+    // (PhysicsRounds.cpp), exactly and far cheaper than through Bullet's convex cast.
     struct Round {
         const ColliderRec* collider;
         btVector3 a, b;
@@ -217,17 +215,11 @@ struct PhysicsWorld::Impl {
     // The colliders of `o` as rounds; false when any is of another shape.
     bool rounds(const btCollisionObject* o, Round* out, int& n) const;
 
-    static btScalar segmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1);
-
     static btVector3 closestOnSegment(const btVector3& a, const btVector3& b, const btVector3& p);
 
     // Where a ray (unit `dir`) first enters a round, or -1 for no entry; a ray that starts
     // inside looks past it, as Bullet's ray tests do.
     static btScalar rayRound(const btVector3& from, const btVector3& dir, const Round& r);
-
-    // A trigger pair of spheres and capsules, tested and recorded at once. False for other shapes.
-    bool testRounds(const btCollisionObject* a, const btCollisionObject* b);
-    void touchRounds(const Round& x, const Round& y);
 
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 
