@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
@@ -76,6 +77,28 @@ std::optional<float> score(const Polygon& candidate, const std::vector<glm::vec3
 // The largest piece of a part outside the own land.
 std::optional<Polygon> cutOut(const Polygon& part, const Polygon& own) {
     return PolygonHelper::Largest(PolygonHelper::DifferenceP(part, own));
+}
+
+// A part as Clipper gives it: a whole circle is intersected with the island now.
+std::optional<Polygon> finished(const KingAI::IslandPiece& part, const Polygon& island) {
+    if (!part.whole) return part.outline;
+    return PolygonHelper::Largest(PolygonHelper::IntersectP(part.outline, island));
+}
+
+// A polygon's bounding box grown by `margin` world units, to rule points out cheaply.
+struct Box {
+    glm::vec2 lo, hi;
+    bool holds(const glm::vec3& p) const { return lo.x <= p.x && p.x <= hi.x && lo.y <= p.z && p.z <= hi.y; }
+};
+Box boxOf(const Polygon& poly, float margin) {
+    Box b{glm::vec2(INFINITY), glm::vec2(-INFINITY)};
+    for (const glm::vec3& p : PolygonHelper::FromPolygon(poly)) {
+        b.lo = glm::min(b.lo, glm::vec2(p.x, p.z));
+        b.hi = glm::max(b.hi, glm::vec2(p.x, p.z));
+    }
+    b.lo -= glm::vec2(margin);
+    b.hi += glm::vec2(margin);
+    return b;
 }
 
 constexpr int kDangerRays = 30;
@@ -224,7 +247,7 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
         if (!neutral || !neutral->territory || neutral->territory->polygon().empty()) return std::nullopt;
 
         const glm::vec3 at = kingPosition();
-        std::vector<std::optional<Polygon>> parts;
+        std::vector<std::optional<IslandPiece>> parts;
         for (const glm::vec3& c : PolygonHelper::FromPolygon(areaPoly)) {
             // Far corners are tried only now and then, so plans stay near the king.
             if (sq(c - at) > 100.0f && r() < 0.75f) continue;
@@ -233,7 +256,9 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
         }
         if (parts.empty()) return std::nullopt;
 
-        const std::optional<Polygon> chosen = ChooseCut(parts, areaPoly, towers);
+        // Made by the first part, and the same for all of them.
+        const Polygon& island = *InnerIsland(neutral->territory->polygon());
+        const std::optional<Polygon> chosen = ChooseCut(parts, island, areaPoly, towers);
         if (!chosen) return std::nullopt;
 
         const std::optional<Polygon> ap = PolygonHelper::Offset(areaPoly, 1.0);
@@ -250,11 +275,13 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
 }
 
 std::optional<Polygon> KingAI::FitPolygon(const glm::vec3& center, float radius, const Polygon& areaPoly) {
-    const std::optional<Polygon> part = IslandPart(center, radius);
-    return part ? cutOut(*part, areaPoly) : std::nullopt;
+    const std::optional<IslandPiece> part = IslandPart(center, radius);
+    if (!part) return std::nullopt;
+    const std::optional<Polygon> piece = finished(*part, *InnerIsland(Kingdoms::Neutral()->territory->polygon()));
+    return piece ? cutOut(*piece, areaPoly) : std::nullopt;
 }
 
-std::optional<Polygon> KingAI::IslandPart(const glm::vec3& center, float radius) {
+std::optional<KingAI::IslandPiece> KingAI::IslandPart(const glm::vec3& center, float radius) {
     engine::Random& random = engine::Random::global();
     const glm::vec3 at = kingPosition();
     const glm::vec3 dc = unit(center - at);
@@ -277,12 +304,19 @@ std::optional<Polygon> KingAI::IslandPart(const glm::vec3& center, float radius)
     const Polygon P = PolygonHelper::ToPolygon(points);
     const std::optional<Polygon>& island = InnerIsland(neutral->territory->polygon());
     if (!island) throw PlanningError("the island has no inner part");
-    const std::optional<Polygon> I = PolygonHelper::Largest(PolygonHelper::IntersectP(P, *island));
-    if (!I) throw PlanningError("the circle misses the island");
     // Cutting the own land out only makes a piece smaller: one that is no bigger than the
     // planner's least already (with room for rounding) is dropped without the difference.
-    if (PolygonHelper::Area(*I) < kLeastCandidateArea - kRounding) return std::nullopt;
-    return I;
+    constexpr float least = kLeastCandidateArea - kRounding;
+    if (PolygonHelper::LiesWithin(P, *island)) {
+        // Clipper's area of the same region may differ in its last bits: near the least, it
+        // decides.
+        const float area = PolygonHelper::Area(P);
+        if (std::abs(area - least) > kRounding) return area < least ? std::nullopt : std::optional(IslandPiece{P, true});
+    }
+    const std::optional<Polygon> I = PolygonHelper::Largest(PolygonHelper::IntersectP(P, *island));
+    if (!I) throw PlanningError("the circle misses the island");
+    if (PolygonHelper::Area(*I) < least) return std::nullopt;
+    return IslandPiece{*I, false};
 }
 
 const std::optional<Polygon>& KingAI::InnerIsland(const Polygon& island) {
@@ -306,8 +340,8 @@ std::optional<Polygon> KingAI::ChooseCandidate(const std::vector<std::optional<P
     return *kept.back().poly;
 }
 
-std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<Polygon>>& parts, const Polygon& own,
-                                         const std::vector<glm::vec3>& towers, int* cuts) {
+std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<IslandPiece>>& parts, const Polygon& island,
+                                         const Polygon& own, const std::vector<glm::vec3>& towers, int* cuts) {
     // The most a part's cut can score. The cut's corners are rounded to Clipper's grid, so it
     // may reach a hair beyond its part: the bound leaves room for that.
     struct Bound {
@@ -317,10 +351,12 @@ std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<Polygon
     std::vector<Bound> bounds;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (!parts[i]) continue;
-        const Polygon& part = *parts[i];
+        const Polygon& part = parts[i]->outline;
+        const Box box = boxOf(part, kRounding);
         int near = 0;
         for (const glm::vec3& t : towers)
-            if (PolygonHelper::IsInsideOf(t, part) || sq(PolygonHelper::ClosestPoint(t, part) - XZ(t)) < kRounding * kRounding)
+            if (box.holds(t) && (PolygonHelper::IsInsideOf(t, part) ||
+                                 sq(PolygonHelper::ClosestPoint(t, part) - XZ(t)) < kRounding * kRounding))
                 ++near;
         const float area = PolygonHelper::Area(part) * (1.0f + 1e-4f) + kRounding;
         bounds.push_back({i, area * (10.0f * static_cast<float>(near) + 1.0f)});
@@ -334,7 +370,8 @@ std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<Polygon
     if (cuts) *cuts = 0;
     for (const Bound& b : bounds) {
         if (best && b.most < bestScore) break;
-        std::optional<Polygon> cut = cutOut(*parts[b.index], own);
+        const std::optional<Polygon> piece = finished(*parts[b.index], island);
+        std::optional<Polygon> cut = piece ? cutOut(*piece, own) : std::nullopt;
         if (cuts) ++*cuts;
         if (!cut) continue;
         const std::optional<float> s = score(*cut, towers);

@@ -70,16 +70,23 @@ public:
     // areaPoly, or none. Throws PlanningError when the circle misses the island.
     std::optional<Polygon> FitPolygon(const glm::vec3& center, float radius, const Polygon& areaPoly);
     // FitPolygon before the own land is cut out: the circle's part on the island, or none when
-    // it is too small to be a candidate even whole. Draws what FitPolygon draws.
-    std::optional<Polygon> IslandPart(const glm::vec3& center, float radius);
+    // it is too small to be a candidate even whole. Draws what FitPolygon draws. A circle that
+    // lies wholly inside the island is its own part: `whole`, its outline still the circle's,
+    // and Clipper's intersection (the same region) is made only for a part that gets cut.
+    struct IslandPiece {
+        Polygon outline;
+        bool whole = false;
+    };
+    std::optional<IslandPiece> IslandPart(const glm::vec3& center, float radius);
     // The candidate the planner walks: among those of more than 5 square units, the one with
     // the highest area x (10 x enemy buildings inside + 1); none when no candidate is big enough.
     static std::optional<Polygon> ChooseCandidate(const std::vector<std::optional<Polygon>>& candidates,
                                                   const std::vector<glm::vec3>& towers);
     // What ChooseCandidate gives for the parts with the own land cut out of each, cutting only
     // the parts that could still win: a cut is never larger than its part, nor holds more towers.
-    static std::optional<Polygon> ChooseCut(const std::vector<std::optional<Polygon>>& parts, const Polygon& own,
-                                            const std::vector<glm::vec3>& towers, int* cuts = nullptr);
+    static std::optional<Polygon> ChooseCut(const std::vector<std::optional<IslandPiece>>& parts, const Polygon& island,
+                                            const Polygon& own, const std::vector<glm::vec3>& towers,
+                                            int* cuts = nullptr);
 
     void OnUpdateBounds(Territory& territory);
     void OnClaimBegin(Claim& claim);

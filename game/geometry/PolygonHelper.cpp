@@ -39,6 +39,57 @@ Polygons execute(ClipperLib::ClipType type, const Polygon& a, const Polygon& b) 
     return out;
 }
 
+using ClipperLib::IntPoint;
+
+// The sign of the turn a -> b -> c; 128 bits hold any product of two coordinate differences.
+int turn(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
+    const __int128 v = static_cast<__int128>(b.X - a.X) * (c.Y - a.Y) - static_cast<__int128>(b.Y - a.Y) * (c.X - a.X);
+    return (v > 0) - (v < 0);
+}
+
+// p, on the line through a and b, lies on the segment.
+bool between(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
+    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+           p.Y <= std::max(a.Y, b.Y);
+}
+
+// Segments ab and cd share a point (touching counts).
+bool meet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d) {
+    if (std::max(a.X, b.X) < std::min(c.X, d.X) || std::max(c.X, d.X) < std::min(a.X, b.X) ||
+        std::max(a.Y, b.Y) < std::min(c.Y, d.Y) || std::max(c.Y, d.Y) < std::min(a.Y, b.Y))
+        return false;
+    const int o1 = turn(a, b, c), o2 = turn(a, b, d), o3 = turn(c, d, a), o4 = turn(c, d, b);
+    if (o1 != o2 && o3 != o4) return true;
+    return (o1 == 0 && between(a, b, c)) || (o2 == 0 && between(a, b, d)) || (o3 == 0 && between(c, d, a)) ||
+           (o4 == 0 && between(c, d, b));
+}
+
+// No two edges meet but neighbours at their shared corner, and no edge has length 0.
+bool simple(const Polygon& poly) {
+    const size_t n = poly.size();
+    for (size_t i = 0; i < n; ++i) {
+        const IntPoint &a = poly[i], &b = poly[(i + 1) % n];
+        if (a == b) return false;
+        for (size_t j = i + 1; j < n; ++j) {
+            const IntPoint &c = poly[j], &d = poly[(j + 1) % n];
+            const bool next = j == i + 1, previous = i == 0 && j == n - 1;
+            if (!next && !previous) {
+                if (meet(a, b, c, d)) return false;
+                continue;
+            }
+            // Neighbours: the far end of one must not lie back along the other.
+            const IntPoint& shared = next ? b : a;
+            const IntPoint& mine = next ? a : b;
+            const IntPoint& theirs = next ? d : c;
+            if (turn(mine, shared, theirs) == 0 &&
+                static_cast<__int128>(mine.X - shared.X) * (theirs.X - shared.X) +
+                        static_cast<__int128>(mine.Y - shared.Y) * (theirs.Y - shared.Y) > 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ClipperLib::IntPoint PolygonHelper::Point(const glm::vec3& p) {
@@ -173,6 +224,31 @@ bool PolygonHelper::IsInsideOf(const glm::vec3& p, const Polygon& poly) {
 bool PolygonHelper::Contains(const Polygon& poly1, const Polygon& poly2) {
     return std::all_of(poly2.begin(), poly2.end(),
                        [&](const auto& p) { return ClipperLib::PointInPolygon(p, poly1) != 0; });
+}
+
+bool PolygonHelper::LiesWithin(const Polygon& inner, const Polygon& outer) {
+    if (inner.size() < 3 || outer.size() < 3) return false;
+    cInt minX = inner.front().X, maxX = minX, minY = inner.front().Y, maxY = minY;
+    for (const auto& p : inner) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    // With no corner of outer in the box, no part of outer's boundary can lie inside inner
+    // without crossing one of its edges.
+    for (const auto& p : outer)
+        if (minX <= p.X && p.X <= maxX && minY <= p.Y && p.Y <= maxY) return false;
+    const size_t n = inner.size(), m = outer.size();
+    for (size_t j = 0; j < m; ++j) {
+        const IntPoint &c = outer[j], &d = outer[(j + 1) % m];
+        if (std::max(c.X, d.X) < minX || std::min(c.X, d.X) > maxX || std::max(c.Y, d.Y) < minY ||
+            std::min(c.Y, d.Y) > maxY)
+            continue;
+        for (size_t i = 0; i < n; ++i)
+            if (meet(inner[i], inner[(i + 1) % n], c, d)) return false;
+    }
+    return ClipperLib::PointInPolygon(inner.front(), outer) == 1 && simple(inner);
 }
 
 bool PolygonHelper::Intersects(const Polygon& poly1, const Polygon& poly2) {

@@ -70,6 +70,10 @@ public:
     static bool Contains(const Polygon& poly1, const Polygon& poly2);
     // Some vertex of poly1 inside or on poly2. Vertices only: crossing edges alone do not count.
     static bool Intersects(const Polygon& poly1, const Polygon& poly2);
+    // Exact, on the integer points: inner does not cross or touch itself, its edges meet no
+    // edge of outer, no corner of outer lies in inner's bounding box, and inner lies inside
+    // outer. Then the intersection of the two is inner's own region. False when unsure.
+    static bool LiesWithin(const Polygon& inner, const Polygon& outer);
 };
 
 } // namespace game

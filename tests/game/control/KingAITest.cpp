@@ -327,18 +327,30 @@ TEST(KingAIChoice, CuttingOnlyThePartsThatCanWinChoosesWhatCuttingEveryPartChoos
         SCOPED_TRACE(seed);
         random.setSeed(seed);
         const Polygon own = ragged({0, 0, 0}, 6.0f, 30 + seed % 20, 0.6f);
-        std::vector<std::optional<Polygon>> part;
-        for (const glm::vec3& corner : PolygonHelper::FromPolygon(own))
-            part.push_back(corner.x > 5.5f ? std::nullopt : std::optional(ragged(corner, 1.5f + 4.0f * random.value(), 25, 0.3f)));
+        // Every other part is a whole circle, which the chooser intersects with the island itself.
+        const Polygon island = ragged({0, 0, 0}, 11.0f, 40, 0.2f);
+        std::vector<std::optional<KingAI::IslandPiece>> part;
+        std::vector<std::optional<Polygon>> piece;
+        for (const glm::vec3& corner : PolygonHelper::FromPolygon(own)) {
+            if (corner.x > 5.5f) {
+                part.emplace_back();
+                piece.emplace_back();
+                continue;
+            }
+            const Polygon circle = ragged(corner, 1.5f + 4.0f * random.value(), 25, 0.3f);
+            const bool whole = part.size() % 2 == 0;
+            part.push_back(KingAI::IslandPiece{circle, whole});
+            piece.push_back(whole ? PolygonHelper::Largest(PolygonHelper::IntersectP(circle, island)) : circle);
+        }
         std::vector<glm::vec3> towers;
         for (int i = 0; i < seed % 7; ++i)
             towers.push_back(i % 3 == 0 ? PolygonHelper::FromPolygon(own)[static_cast<size_t>(i)]
                                         : glm::vec3(20.0f * random.value() - 10.0f, 0.0f, 20.0f * random.value() - 10.0f));
         std::vector<std::optional<Polygon>> cut;
-        for (const auto& p : part)
+        for (const auto& p : piece)
             cut.push_back(p ? PolygonHelper::Largest(PolygonHelper::DifferenceP(*p, own)) : std::nullopt);
         int made = 0;
-        EXPECT_EQ(KingAI::ChooseCut(part, own, towers, &made), KingAI::ChooseCandidate(cut, towers));
+        EXPECT_EQ(KingAI::ChooseCut(part, island, own, towers, &made), KingAI::ChooseCandidate(cut, towers));
         cuts += made;
         parts += static_cast<int>(part.size());
     }

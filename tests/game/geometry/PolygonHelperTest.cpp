@@ -232,3 +232,40 @@ TEST(PolygonHelperContainment, IntersectsTestsOnlyTheFirstPolygonsVertices) {
     EXPECT_FALSE(PolygonHelper::Intersects(rect(0, 0, 4, 4), rect(1, 1, 2, 2)));
     EXPECT_TRUE(PolygonHelper::Intersects(rect(1, 1, 2, 2), rect(0, 0, 4, 4)));
 }
+
+TEST(PolygonHelperContainment, LiesWithinOnlyWhenTheIntersectionIsTheInnerPolygonItself) {
+    const Polygon outer = rect(0, 0, 10, 10);
+    // An L-shaped outer whose notch reaches into the box of an inner square without its corners.
+    const Polygon ell = {IntPoint(0, 0), IntPoint(10 * U, 0), IntPoint(10 * U, 10 * U), IntPoint(5 * U, 10 * U),
+                         IntPoint(5 * U, 5 * U), IntPoint(0, 5 * U)};
+    const Polygon bowTie = {IntPoint(2 * U, 2 * U), IntPoint(4 * U, 4 * U), IntPoint(4 * U, 2 * U), IntPoint(2 * U, 4 * U)};
+    const Polygon backtrack = {IntPoint(2 * U, 2 * U), IntPoint(4 * U, 2 * U), IntPoint(3 * U, 2 * U),
+                               IntPoint(3 * U, 4 * U)};
+    Polygon repeated = rect(2, 2, 4, 4);
+    repeated.insert(repeated.begin() + 1, repeated[1]);
+    struct Case {
+        const char* name;
+        Polygon inner, outer;
+        bool within;
+    } cases[] = {
+        {"well inside", rect(2, 2, 4, 4), outer, true},
+        {"clockwise inside", rect(2, 2, 4, 4, true), outer, true},
+        {"touching the edge", rect(0, 2, 4, 4), outer, false},
+        {"crossing the edge", rect(8, 2, 12, 4), outer, false},
+        {"outside", rect(12, 2, 14, 4), outer, false},
+        {"around it", rect(-1, -1, 11, 11), outer, false},
+        {"the notch's corner in its box", rect(4, 4, 7, 7), ell, false},
+        {"crossing itself", bowTie, outer, false},
+        {"doubling back on an edge", backtrack, outer, false},
+        {"a repeated corner", repeated, outer, false},
+        {"too few corners", Polygon{IntPoint(U, U), IntPoint(2 * U, U)}, outer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PolygonHelper::LiesWithin(c.inner, c.outer), c.within);
+        if (!c.within) continue;
+        const auto part = PolygonHelper::Largest(PolygonHelper::IntersectP(c.inner, c.outer));
+        ASSERT_TRUE(part);
+        EXPECT_EQ(PolygonHelper::Area(*part), PolygonHelper::Area(c.inner));
+    }
+}
