@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer + UBSan and runs every test.
+# Installs what is missing, builds with AddressSanitizer + UBSan and runs every test, then
+# builds the browser page and plays it in headless Chromium (CROWNLAND_WEB_TEST=0 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,3 +12,7 @@ cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# The browser build, played in headless Chromium: first frame, start, a claim, reload.
+if [ "${CROWNLAND_WEB_TEST:-1}" != 0 ]; then
+  scripts/web.sh --test
+fi

@@ -48,7 +48,9 @@ if [ ! -f "$WEB/game/build.ninja" ]; then
   emcmake cmake -S . -B "$WEB/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCROWNLAND_WEB_PREFIX="$WEB/deps/prefix" -DCROWNLAND_TESTS=OFF -DCROWNLAND_BENCH=OFF >/dev/null
 fi
-cmake --build "$WEB/game" -j "$JOBS"
+# The test needs only the page; the node build is for bench/web.sh.
+targets=(); [ $test -eq 1 ] && targets=(--target crownland)
+cmake --build "$WEB/game" -j "$JOBS" "${targets[@]}"
 
 site=$WEB/site
 mkdir -p "$site"

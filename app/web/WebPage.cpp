@@ -7,6 +7,9 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/flow/Loader.h"
 #include "game/progression/Me.h"
+#include "game/ui/StartScreen.h"
+#include "game/ui/TapButton.h"
+#include "game/ui/UI.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
 
@@ -40,8 +43,16 @@ void publish(engine::World& world) {
     const game::Kingdom* kingdom = me ? me->kingdom.get() : nullptr;
     const game::King* king = kingdom ? kingdom->king.get() : nullptr;
     const glm::vec3 at = king ? king->transform().position() : glm::vec3(0.0f);
-    EM_ASM({ if (Module.crownStatus) Module.crownStatus($0, $1, $2, $3, $4 ? [$5, $6] : null); }, double(frame), gold,
-           area, level, king != nullptr, at.x, at.z);
+    // The start button's centre while it takes taps: screen pixels from the middle, y up.
+    const game::UI* ui = game::UI::appearance();
+    const game::StartScreen* starter = ui ? ui->starter.get() : nullptr;
+    const game::TapButton* start = starter ? starter->button.get() : nullptr;
+    const bool startShown = start && start->isActiveAndEnabled() && !start->hitBox.empty();
+    const glm::vec2 startAt = startShown ? start->hitBox.center() : glm::vec2(0.0f);
+    EM_ASM({
+        if (Module.crownStatus)
+            Module.crownStatus($0, $1, $2, $3, $4 ? [$5, $6] : null, $7 ? [$8, $9] : null);
+    }, double(frame), gold, area, level, king != nullptr, at.x, at.z, startShown, startAt.x, startAt.y);
 }
 
 }  // namespace web::WebPage

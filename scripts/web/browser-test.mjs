@@ -1,8 +1,10 @@
 // The browser test of the web page: headless Chromium (software WebGL 2) opens the served page
 // in a phone-sized portrait viewport, waits for the first frame, taps the start button, drags
 // a closed loop with a finger until a claim closes, takes a screenshot, reloads and checks
-// that the gold is still there.
+// that the gold is still there. Pictures: OUT_DIR/start.png (the start screen's overview) and
+// OUT_DIR/screenshot.png (play, after the claim).
 //   node scripts/web/browser-test.mjs SITE_DIR OUT_DIR
+// TRACE=1 prints the king's way while the loop is drawn; SHOTS=1 also takes pictures of it.
 // Exit 0 when every step passed; otherwise 1 with the failed step on stderr.
 import { readFileSync, writeFileSync, mkdirSync, existsSync, statSync } from 'node:fs';
 import http from 'node:http';
@@ -65,25 +67,28 @@ async function tap(browser, x, y) {
   await touch(browser, 'touchEnd', x, y);
 }
 
-// The finger goes down in the middle of the screen and stays down; how far it then sits from
-// where it went down says where the king heads (screen right is the ground's +x, screen up
-// its +z). It steers the king out of its land, round a corner and home again: a closed loop.
+// Steering as a thumb does it: the king heads where the finger last moved (a short drag is
+// full speed) and keeps that heading while the finger rests on the screen. A few times a
+// second the test looks where the king stands and, when the way to the loop's next corner
+// turns, drags the finger a short way along it (screen right is the ground's +x, screen up
+// its +z). Near the screen's edge it lifts the finger and puts it down in the middle again.
+// The loop: out of the land towards the island's open middle, a quarter turn, and home.
 async function dragLoop(browser, seconds) {
-  const cx = phone.width / 2, cy = phone.height / 2;
-  const reach = { x: 0.4 * phone.width, y: 0.4 * phone.height };
+  const mid = { x: phone.width / 2, y: phone.height / 2 };
+  const stroke = 100, margin = 50;  // CSS pixels: a stroke turns the king all the way
   const start = await browser.evaluate('Module.status.king');
   if (!start) throw new Error('the player has no king');
   const home = { x: start[0], z: start[1] };
-  // Away from the island's middle, where the rivals are: out of the land's edge, along it and
-  // back in, a loop of a few metres.
   const len = Math.hypot(home.x, home.z);
-  const away = len > 0.1 ? { x: home.x / len, z: home.z / len } : { x: -1, z: 0 };
-  const side = { x: -away.z, z: away.x };
-  const at = (a, b) => ({ x: home.x + a * away.x + b * side.x, z: home.z + a * away.z + b * side.z });
-  const legs = [at(0, 3.6), at(1.8, 3.6), at(1.4, 0.6)];
-  await touch(browser, 'touchStart', cx, cy);
+  const ahead = len > 0.1 ? { x: -home.x / len, z: -home.z / len } : { x: 1, z: 0 };
+  const side = { x: -ahead.z, z: ahead.x };
+  const at = (a, b) => ({ x: home.x + a * ahead.x + b * side.x, z: home.z + a * ahead.z + b * side.z });
+  const legs = [at(3.5, 0), at(3.5, 3), at(0, 1)];
+  let finger = { ...mid };
+  await touch(browser, 'touchStart', finger.x, finger.y);
+  await sleep(150);
   const end = Date.now() + seconds * 1000;
-  let leg = 0;
+  let leg = 0, heading = null, stroked = 0;
   const path = [];
   try {
     while (Date.now() < end) {
@@ -91,6 +96,7 @@ async function dragLoop(browser, seconds) {
       if (s.area > 0) return { ...s, path };
       if (!s.king) throw new Error(`the player's king died while drawing the loop (it went ${JSON.stringify(path.filter((_, i) => i % 3 === 0))}; last ${JSON.stringify(s)})`);
       path.push(s.king.map((v) => Math.round(v * 10) / 10));
+      if (process.env.TRACE) console.log(Date.now() % 100000, s.frame, leg, JSON.stringify(path[path.length - 1]));
       if (process.env.SHOTS && path.length % 8 === 0) {
         const shot = await browser.send('Page.captureScreenshot', { format: 'png' });
         writeFileSync(join(out, `drag-${path.length}.png`), Buffer.from(shot.data, 'base64'));
@@ -98,13 +104,28 @@ async function dragLoop(browser, seconds) {
       const target = legs[leg];
       const dx = target.x - s.king[0], dz = target.z - s.king[1];
       const d = Math.hypot(dx, dz);
-      if (d < 0.7 && leg < legs.length - 1) { leg++; continue; }
-      const ux = d > 1e-3 ? dx / d : 0, uz = d > 1e-3 ? dz / d : 0;
-      await touch(browser, 'touchMove', cx + reach.x * ux, cy - reach.y * uz);
-      await sleep(100);
+      if (d < 0.8 && leg < legs.length - 1) { leg++; continue; }
+      const want = { x: dx / Math.max(d, 1e-3), z: dz / Math.max(d, 1e-3) };
+      // A new stroke when the way turns, and now and then anyway (a bump may have turned it).
+      if (!heading || want.x * heading.x + want.z * heading.z < 0.96 || Date.now() - stroked > 1500) {
+        let to = { x: finger.x + stroke * want.x, y: finger.y - stroke * want.z };
+        if (to.x < margin || to.y < margin || to.x > phone.width - margin || to.y > phone.height - margin) {
+          await touch(browser, 'touchEnd', finger.x, finger.y);
+          await sleep(60);
+          finger = { ...mid };
+          await touch(browser, 'touchStart', finger.x, finger.y);
+          await sleep(150);
+          to = { x: finger.x + stroke * want.x, y: finger.y - stroke * want.z };
+        }
+        await touch(browser, 'touchMove', to.x, to.y);
+        finger = to;
+        heading = want;
+        stroked = Date.now();
+      }
+      await sleep(150);
     }
   } finally {
-    await touch(browser, 'touchEnd', cx, cy);
+    await touch(browser, 'touchEnd', finger.x, finger.y);
   }
   throw new Error(`no claim closed within ${seconds} s of dragging (king went ${JSON.stringify(path.filter((_, i) => i % 5 === 0))})`);
 }
@@ -146,10 +167,16 @@ try {
   step('the canvas followed a turn to landscape and back');
   const before = await browser.evaluate('Module.status');
   step(`status before play: ${JSON.stringify(before)}`);
+  // The start screen's overview: the whole island, every kingdom and the interface.
+  await sleep(1000);
+  const overview = await browser.send('Page.captureScreenshot', { format: 'png' });
+  writeFileSync(join(out, 'start.png'), Buffer.from(overview.data, 'base64'));
 
-  // The start button sits low in the middle of the start screen.
-  await sleep(1500);
-  await tap(browser, phone.width / 2, phone.height * 0.895);
+  // The page says where the start button is once it takes taps.
+  const button = await waitFor(browser, 'the start button', 'Module.status.start', 30);
+  await sleep(500);
+  await tap(browser, button[0], button[1]);
+  await waitFor(browser, 'the start button to take the tap', '!Module.status.start', 10);
   const claimed = await dragLoop(browser, limits.claimS);
   step(`claim closed: ${JSON.stringify(claimed)}`);
   await sleep(1500);
