@@ -24,21 +24,34 @@ for f in "$native" "$wasm" "$site/crownland.wasm"; do
 done
 args=(sim --level "$level" --seed "$seed" --autoplay --seconds "$seconds")
 
-best() {  # best wall time in seconds of $runs runs of the command
-  local b="" t
-  for ((i = 0; i < runs; i++)); do
-    local s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "bench/web.sh: failed: $*" >&2; exit 1; }
-    t=$(echo "$(date +%s.%N) - $s" | bc)
-    if [ -z "$b" ] || (( $(echo "$t < $b" | bc) )); then b=$t; fi
-  done
-  echo "$b"
+# run CMD...: prints "WALL FRAMES FRAME_WALL" of one run: the process's wall time and the sim's
+# own count of frames and their wall time (without start-up and loading).
+run() {
+  local s t line
+  s=$(date +%s.%N)
+  line=$("$@" 2>&1 >/dev/null | grep '^\[Frames\]') || { echo "bench/web.sh: failed: $*" >&2; exit 1; }
+  t=$(echo "$(date +%s.%N) - $s" | bc)
+  echo "$t $(echo "$line" | sed -E 's/^\[Frames\] ([0-9]+) frames, ([0-9.]+) s of wall time.*/\1 \2/')"
 }
-# Node's own fetch cannot read the module's file path; the module then reads it from disk.
-tn=$(best "$native" "${args[@]}")
-tw=$(best node --no-experimental-fetch "$wasm" "${args[@]}")
+# The two alternate, so a busy machine slows both alike; each keeps its fastest run and its
+# fastest frames. Their games drift apart (the two libm differ), so the per-frame ratio is
+# the fair one.
+nb="" wb="" nf="" wf="" nn=0 wn=0
+for ((i = 0; i < runs; i++)); do
+  read -r t n f < <(run "$native" "${args[@]}"); [ -n "${f:-}" ] || exit 1
+  if [ -z "$nb" ] || (( $(echo "$t < $nb" | bc) )); then nb=$t; fi
+  pf=$(echo "$f * 1000 / $n" | bc -l)
+  if [ -z "$nf" ] || (( $(echo "$pf < $nf" | bc) )); then nf=$pf nn=$n; fi
+  # Node's own fetch cannot read the module's file path; the module then reads it from disk.
+  read -r t n f < <(run node --no-experimental-fetch "$wasm" "${args[@]}"); [ -n "${f:-}" ] || exit 1
+  if [ -z "$wb" ] || (( $(echo "$t < $wb" | bc) )); then wb=$t; fi
+  pf=$(echo "$f * 1000 / $n" | bc -l)
+  if [ -z "$wf" ] || (( $(echo "$pf < $wf" | bc) )); then wf=$pf wn=$n; fi
+done
 printf 'headless level %s, seed %s, up to %s s of game time (best of %s)\n' "$level" "$seed" "$seconds" "$runs"
-printf '  native      %8.3f s\n  wasm (node) %8.3f s\n  ratio       %8.2fx\n' "$tn" "$tw" "$(echo "$tw / $tn" | bc -l)"
+printf '  native      %8.3f s  %6.3f ms a frame (%d frames)\n' "$nb" "$nf" "$nn"
+printf '  wasm (node) %8.3f s  %6.3f ms a frame (%d frames)\n' "$wb" "$wf" "$wn"
+printf '  ratio       %8.2fx %6.2fx a frame\n' "$(echo "$wb / $nb" | bc -l)" "$(echo "$wf / $nf" | bc -l)"
 
 raw=0 gz=0
 printf 'page download (%s)\n' "$site"

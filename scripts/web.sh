@@ -20,13 +20,16 @@ export WEB=${WEB:-$root/build/web}
 export JOBS=${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 
 # Debian packages: the desktop build's (their versions pin the libraries built below), the
-# compiler, a browser for the test, tclsh for SQLite's single-file source, dpkg-dev to unpack.
+# compiler, a browser for the test, tclsh for SQLite's single-file source, dpkg-dev to unpack,
+# npm for the optimiser's node module.
 scripts/deps.sh
 packages=(emscripten chromium tcl dpkg-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's node comes without npm (some other node builds carry their own).
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -20,7 +20,11 @@ apt_lists() {  # apt_lists SUITE... : deb-src lists of the system's mirrors for 
   local f
   rm -f "$deps/apt/sources/"*
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types: deb$/Types: deb-src/' "$f" > "$deps/apt/sources/$(basename "$f")"
+    if [ -f "$f" ]; then sed 's/^Types: deb$/Types: deb-src/' "$f" > "$deps/apt/sources/$(basename "$f")"; fi
+  done
+  # A machine set up from the installer may list its mirrors the one-line way.
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    if [ -f "$f" ]; then sed -n 's/^deb \(.*\)/deb-src \1/p' "$f" > "$deps/apt/sources/$(basename "$f" .list).list"; fi
   done
   apt-get "${aptopts[@]}" update -qq >&2
   lists_ready=1
