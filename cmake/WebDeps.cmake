@@ -29,7 +29,8 @@ crown_web_library(nlohmann_json::nlohmann_json INCLUDES ${web_prefix}/headers)
 set(STB_INCLUDE_DIR ${web_prefix}/headers/stb)
 crown_web_library(Threads::Threads)
 crown_web_library(SQLite::SQLite3 INCLUDES ${web_prefix}/include LIBS ${web_lib}/libsqlite3.a)
-crown_web_library(PkgConfig::POLYCLIPPING INCLUDES ${web_prefix}/include/polyclipping
+# Both folders, as on the desktop, where <polyclipping/clipper.hpp> is found under /usr/include.
+crown_web_library(PkgConfig::POLYCLIPPING INCLUDES "${web_prefix}/include/polyclipping;${web_prefix}/include"
   LIBS ${web_lib}/libpolyclipping.a)
 crown_web_library(PkgConfig::GLU INCLUDES ${web_prefix}/include LIBS ${web_lib}/libGLU.a)
 crown_web_library(PkgConfig::BULLET INCLUDES ${web_prefix}/include/bullet
