@@ -41,9 +41,25 @@ Polygons execute(ClipperLib::ClipType type, const Polygon& a, const Polygon& b) 
 
 using ClipperLib::IntPoint;
 
+struct Box {
+    cInt minX, maxX, minY, maxY;
+};
+
+Box bounds(const Polygon& poly) {
+    Box b{poly.front().X, poly.front().X, poly.front().Y, poly.front().Y};
+    for (const auto& p : poly) {
+        b.minX = std::min(b.minX, p.X);
+        b.maxX = std::max(b.maxX, p.X);
+        b.minY = std::min(b.minY, p.Y);
+        b.maxY = std::max(b.maxY, p.Y);
+    }
+    return b;
+}
+
 // The sign of the turn a -> b -> c; 128 bits hold any product of two coordinate differences.
+__extension__ using Wide = __int128;  // GCC and Clang both have it; pedantic mode asks to say so
 int turn(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
-    const __int128 v = static_cast<__int128>(b.X - a.X) * (c.Y - a.Y) - static_cast<__int128>(b.Y - a.Y) * (c.X - a.X);
+    const Wide v = static_cast<Wide>(b.X - a.X) * (c.Y - a.Y) - static_cast<Wide>(b.Y - a.Y) * (c.X - a.X);
     return (v > 0) - (v < 0);
 }
 
@@ -82,8 +98,8 @@ bool simple(const Polygon& poly) {
             const IntPoint& mine = next ? a : b;
             const IntPoint& theirs = next ? d : c;
             if (turn(mine, shared, theirs) == 0 &&
-                static_cast<__int128>(mine.X - shared.X) * (theirs.X - shared.X) +
-                        static_cast<__int128>(mine.Y - shared.Y) * (theirs.Y - shared.Y) > 0)
+                static_cast<Wide>(mine.X - shared.X) * (theirs.X - shared.X) +
+                        static_cast<Wide>(mine.Y - shared.Y) * (theirs.Y - shared.Y) > 0)
                 return false;
         }
     }
@@ -169,13 +185,7 @@ float PolygonHelper::Area(const Polygon& poly) {
 
 glm::vec2 PolygonHelper::Center(const Polygon& poly) {
     if (poly.empty()) return glm::vec2(0.0f);
-    cInt minX = poly.front().X, maxX = minX, minY = poly.front().Y, maxY = minY;
-    for (const auto& p : poly) {
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
+    const auto [minX, maxX, minY, maxY] = bounds(poly);
     // Integer halves truncate toward zero, as C++ division does.
     return glm::vec2(static_cast<float>(static_cast<double>((minX + maxX) / 2) / scale),
                      static_cast<float>(static_cast<double>((minY + maxY) / 2) / scale));
@@ -228,13 +238,7 @@ bool PolygonHelper::Contains(const Polygon& poly1, const Polygon& poly2) {
 
 bool PolygonHelper::LiesWithin(const Polygon& inner, const Polygon& outer) {
     if (inner.size() < 3 || outer.size() < 3) return false;
-    cInt minX = inner.front().X, maxX = minX, minY = inner.front().Y, maxY = minY;
-    for (const auto& p : inner) {
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
+    const auto [minX, maxX, minY, maxY] = bounds(inner);
     // With no corner of outer in the box, no part of outer's boundary can lie inside inner
     // without crossing one of its edges.
     for (const auto& p : outer)
