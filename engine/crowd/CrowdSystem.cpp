@@ -221,4 +221,11 @@ std::optional<RaycastHit> CrowdSystem::sphereCast(const glm::vec3& origin, float
     return toHit(crowd_.sphereCast(origin, radius, direction, maxDistance, mask));
 }
 
+void CrowdSystem::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
+                             uint32_t mask, std::vector<std::optional<RaycastHit>>& out) const {
+    crowd_.raycastFan(origin, directions, maxDistance, mask, fanHits_);
+    out.resize(fanHits_.size());
+    for (size_t i = 0; i < fanHits_.size(); ++i) out[i] = toHit(fanHits_[i]);
+}
+
 } // namespace engine

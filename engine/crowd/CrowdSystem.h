@@ -35,6 +35,8 @@ public:
                                       uint32_t mask) const override;
     std::optional<RaycastHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                          float maxDistance, uint32_t mask) const override;
+    void raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
+                    uint32_t mask, std::vector<std::optional<RaycastHit>>& out) const override;
 
 private:
     friend class CrowdAgent;
@@ -54,6 +56,7 @@ private:
     std::vector<Ref<CrowdObstacle>> obstacles_;  // in order of joining
     std::vector<Ref<CrowdObstacle>> stepped_;    // those of the last step, as the crowd has them
     uint64_t nextSerial_ = 1;
+    mutable std::vector<std::optional<CrowdHit>> fanHits_;
 };
 
 } // namespace engine

@@ -349,65 +349,78 @@ void CrowdWorld::findEvents() {
     overlaps_.swap(found_);
 }
 
+CrowdWorld::Ray::Ray(const glm::vec3& from, const glm::vec3& direction, float maxDistance, float grow_)
+    : origin(from), length(maxDistance), grow(grow_) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return;
+    d3 = direction / len;
+    o = plan(origin);
+    d = plan(d3);
+    a = glm::dot(d, d);
+    valid = a >= 1e-10f;  // straight up or down: no side to meet
+}
+
+std::optional<CrowdWorld::Entry> CrowdWorld::enter(uint32_t j, const Ray& ray) const {
+    const float r = radius_[j] + ray.grow;
+    const glm::vec2 m = ray.o - pos_[j];
+    const float c = glm::dot(m, m) - r * r;
+    if (c <= 0.0f) return std::nullopt;  // starts inside
+    const float b = glm::dot(m, ray.d);
+    const float disc = b * b - ray.a * c;
+    if (b >= 0.0f || disc < 0.0f) return std::nullopt;
+    const float root = std::sqrt(disc);
+    // Inside the circle in plan over [t0, t1], within the height over [lo, hi].
+    const float t0 = (-b - root) / ray.a, t1 = (-b + root) / ray.a;
+    float lo = t0, hi = t1;
+    const float bottom = y_[j] - ray.grow, top = y_[j] + height_[j] + ray.grow;
+    if (std::abs(ray.d3.y) < 1e-9f) {
+        if (ray.origin.y < bottom || ray.origin.y > top) return std::nullopt;
+    } else {
+        const float ya = (bottom - ray.origin.y) / ray.d3.y, yb = (top - ray.origin.y) / ray.d3.y;
+        lo = std::max(lo, std::min(ya, yb));
+        hi = std::min(hi, std::max(ya, yb));
+    }
+    const float t = std::max(lo, 0.0f);
+    if (t > hi || t > ray.length) return std::nullopt;
+    return Entry{t, t <= t0};
+}
+
+CrowdHit CrowdWorld::hitAt(uint32_t j, const Ray& ray, const Entry& e) const {
+    const float t = e.t;
+    CrowdHit h;
+    h.agent = idOf(j);
+    h.distance = t;
+    if (!e.side) {
+        h.normal = {0.0f, ray.d3.y > 0.0f ? -1.0f : 1.0f, 0.0f};  // through a cap
+    } else {
+        const glm::vec2 nrm = (ray.o + ray.d * t - pos_[j]) / (radius_[j] + ray.grow);
+        h.normal = {nrm.x, 0.0f, nrm.y};
+    }
+    h.point = ray.origin + ray.d3 * t - h.normal * ray.grow;
+    return h;
+}
+
 std::optional<CrowdHit> CrowdWorld::castCircle(const glm::vec3& origin, const glm::vec3& direction,
                                                float maxDistance, float grow, uint32_t mask) const {
-    const float len = glm::length(direction);
-    if (!(len > 1e-6f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return std::nullopt;
-    const glm::vec3 d3 = direction / len;
-    const glm::vec2 o = plan(origin), d = plan(d3);
-    const float a = glm::dot(d, d);
-    if (a < 1e-10f) return std::nullopt;  // straight up or down: no side to meet
-    std::optional<CrowdHit> best;
-    uint32_t bestSlot = UINT32_MAX;
+    const Ray ray(origin, direction, maxDistance, grow);
+    if (!ray.valid) return std::nullopt;
+    Nearest best;
     auto test = [&](uint32_t j) {
-        if (!((mask >> layer_[j]) & 1u)) return;
-        const float r = radius_[j] + grow;
-        const glm::vec2 m = o - pos_[j];
-        const float c = glm::dot(m, m) - r * r;
-        if (c <= 0.0f) return;  // starts inside
-        const float b = glm::dot(m, d);
-        const float disc = b * b - a * c;
-        if (b >= 0.0f || disc < 0.0f) return;
-        const float root = std::sqrt(disc);
-        // Inside the circle in plan over [t0, t1], within the height over [lo, hi].
-        const float t0 = (-b - root) / a, t1 = (-b + root) / a;
-        float lo = t0, hi = t1;
-        const float bottom = y_[j] - grow, top = y_[j] + height_[j] + grow;
-        if (std::abs(d3.y) < 1e-9f) {
-            if (origin.y < bottom || origin.y > top) return;
-        } else {
-            const float ya = (bottom - origin.y) / d3.y, yb = (top - origin.y) / d3.y;
-            lo = std::max(lo, std::min(ya, yb));
-            hi = std::min(hi, std::max(ya, yb));
-        }
-        const float t = std::max(lo, 0.0f);
-        if (t > hi || t > maxDistance) return;
-        if (best && (t > best->distance || (t == best->distance && j > bestSlot))) return;
-        CrowdHit h;
-        h.agent = idOf(j);
-        h.distance = t;
-        if (t > t0) {
-            h.normal = {0.0f, d3.y > 0.0f ? -1.0f : 1.0f, 0.0f};  // through a cap
-        } else {
-            const glm::vec2 nrm = (o + d * t - pos_[j]) / r;
-            h.normal = {nrm.x, 0.0f, nrm.y};
-        }
-        h.point = origin + d3 * t - h.normal * grow;
-        best = h;
-        bestSlot = j;
+        if ((mask >> layer_[j]) & 1u) best.offer(j, enter(j, ray));
     };
     // Along the ray two cells' length at a time, stopping once a hit lies within the stretch
     // searched: in a crowd the first agent is near, and what lies behind it is never looked at.
     ensureGrid();
     const float stride = 2.0f * grid_.cell();
-    const float planLength = std::sqrt(a);
+    const float planLength = std::sqrt(ray.a);
     for (float t = 0.0f; t < maxDistance; t += stride / planLength) {
         const float end = std::min(t + stride / planLength, maxDistance);
-        const glm::vec2 p0 = o + d * t, p1 = o + d * end;
+        const glm::vec2 p0 = ray.o + ray.d * t, p1 = ray.o + ray.d * end;
         forNear(glm::min(p0, p1) - glm::vec2(grow), glm::max(p0, p1) + glm::vec2(grow), test);
-        if (best && best->distance <= end) break;
+        if (best.found && best.entry.t <= end) break;
     }
-    return best;
+    if (!best.found) return std::nullopt;
+    return hitAt(best.slot, ray, best.entry);
 }
 
 std::optional<CrowdHit> CrowdWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -418,7 +431,40 @@ std::optional<CrowdHit> CrowdWorld::raycast(const glm::vec3& origin, const glm::
 void CrowdWorld::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
                             uint32_t mask, std::vector<std::optional<CrowdHit>>& out) const {
     out.assign(directions.size(), std::nullopt);
-    for (size_t i = 0; i < directions.size(); ++i) out[i] = castCircle(origin, directions[i], maxDistance, 0.0f, mask);
+    if (!(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return;
+    // Every agent a ray could meet, found once: the nearest hit of each ray is then the same
+    // whichever of them it is looked for among (least distance, then least slot).
+    // Found a little wider than the rays reach: what they meet never depends on rounding here.
+    const glm::vec2 o = plan(origin);
+    const float reach = maxDistance * 1.001f + 1e-3f;
+    fanNear_.clear();
+    auto gather = [&](uint32_t j) {
+        if (!((mask >> layer_[j]) & 1u)) return;
+        const float gap = glm::length(pos_[j] - o) - radius_[j];
+        if (gap <= reach) fanNear_.emplace_back(gap, j);
+    };
+    ensureGrid();
+    const float cells = (2.0f * (reach + maxRadius_)) / grid_.cell() + 2.0f;
+    if (cells * cells < static_cast<float>(pos_.size())) {
+        forNear(o - glm::vec2(reach), o + glm::vec2(reach), gather);
+    } else {
+        for (uint32_t j = 0; j < pos_.size(); ++j)
+            if (alive_[j]) gather(j);
+    }
+    // Nearest first, so a ray stops once the next agent's circle lies beyond its best hit.
+    std::sort(fanNear_.begin(), fanNear_.end());
+    for (size_t i = 0; i < directions.size(); ++i) {
+        const Ray ray(origin, directions[i], maxDistance, 0.0f);
+        if (!ray.valid) continue;
+        const float planLength = std::sqrt(ray.a);
+        Nearest best;
+        for (const auto& [gap, j] : fanNear_) {
+            // A hit is never nearer than the gap in plan; the slack covers rounding.
+            if (best.found && gap > (best.entry.t * 1.0001f + 1e-3f) * planLength) break;
+            best.offer(j, enter(j, ray));
+        }
+        if (best.found) out[i] = hitAt(best.slot, ray, best.entry);
+    }
 }
 
 std::optional<CrowdHit> CrowdWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,

@@ -8,6 +8,7 @@
 // slot order, so a run depends only on the sequence of calls, never on memory addresses.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -121,7 +122,7 @@ public:
     // inside (in plan). Layer masks as in physics: bit n, agents on layer n.
     std::optional<CrowdHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                     uint32_t mask) const;
-    // out[i] = raycast along directions[i].
+    // out[i] = raycast along directions[i], bit for bit; the agents near are found once.
     void raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
                     uint32_t mask, std::vector<std::optional<CrowdHit>>& out) const;
     std::optional<CrowdHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
@@ -142,6 +143,33 @@ private:
     void ensureGrid() const;
     template <class F>
     void forNear(glm::vec2 lo, glm::vec2 hi, F&& f) const;
+    // A cast of a circle `grow` wide (0: a ray), unit direction, in plan too.
+    struct Ray {
+        Ray(const glm::vec3& from, const glm::vec3& direction, float maxDistance, float grow);
+        glm::vec3 origin, d3{0.0f};
+        glm::vec2 o{0.0f}, d{0.0f};
+        float a = 0.0f, length, grow;
+        bool valid = false;
+    };
+    struct Entry {
+        float t;
+        bool side;  // through the cylinder's side, not a cap
+    };
+    // The least distance wins, then the least slot: the same answer in any order of offers.
+    struct Nearest {
+        bool found = false;
+        uint32_t slot = 0;
+        Entry entry{};
+        void offer(uint32_t j, const std::optional<Entry>& e) {
+            if (e && (!found || e->t < entry.t || (e->t == entry.t && j < slot))) {
+                found = true;
+                slot = j;
+                entry = *e;
+            }
+        }
+    };
+    std::optional<Entry> enter(uint32_t j, const Ray& ray) const;
+    CrowdHit hitAt(uint32_t j, const Ray& ray, const Entry& e) const;
     std::optional<CrowdHit> castCircle(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                        float grow, uint32_t mask) const;
     void separate();
@@ -168,6 +196,7 @@ private:
     mutable CrowdGrid grid_;
     mutable bool gridStale_ = true;
     mutable float maxRadius_ = 0.0f;  // as of the last grid build
+    mutable std::vector<std::pair<float, uint32_t>> fanNear_;  // a fan's agents: (gap to the origin, slot)
 
     // Scratch kept between steps.
     std::vector<glm::vec2> start_, moved_;  // before the step; after moving, before separating

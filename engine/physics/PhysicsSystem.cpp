@@ -408,6 +408,12 @@ std::optional<RaycastHit> PhysicsSystem::toHit(const std::optional<PhysicsHit>& 
     return out;
 }
 
+void QuerySource::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
+                             uint32_t mask, std::vector<std::optional<RaycastHit>>& out) const {
+    out.assign(directions.size(), std::nullopt);
+    for (size_t i = 0; i < directions.size(); ++i) out[i] = raycast(origin, directions[i], maxDistance, mask);
+}
+
 void PhysicsSystem::addQuerySource(const QuerySource* source) {
     if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }
@@ -437,8 +443,11 @@ std::vector<std::optional<RaycastHit>> PhysicsSystem::raycastFan(const glm::vec3
     std::vector<std::optional<RaycastHit>> out;
     out.reserve(directions.size());
     for (auto& h : physics_.raycastFan(origin, directions, maxDistance, filter)) out.push_back(toHit(std::move(h)));
-    for (size_t i = 0; i < directions.size(); ++i)
-        nearer(out[i], [&](const QuerySource& s) { return s.raycast(origin, directions[i], maxDistance, filter.mask); });
+    for (const QuerySource* s : sources_) {
+        s->raycastFan(origin, directions, maxDistance, filter.mask, fanScratch_);
+        for (size_t i = 0; i < directions.size(); ++i)
+            if (fanScratch_[i] && (!out[i] || fanScratch_[i]->distance < out[i]->distance)) out[i] = fanScratch_[i];
+    }
     return out;
 }
 

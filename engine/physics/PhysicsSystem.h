@@ -33,6 +33,9 @@ public:
                                               uint32_t mask) const = 0;
     virtual std::optional<RaycastHit> sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                                  float maxDistance, uint32_t mask) const = 0;
+    // out[i] = raycast along directions[i]; a source with many shapes finds those near once.
+    virtual void raycastFan(const glm::vec3& origin, const std::vector<glm::vec3>& directions, float maxDistance,
+                            uint32_t mask, std::vector<std::optional<RaycastHit>>& out) const;
 };
 
 class PhysicsSystem : public WorldSystem {
@@ -115,6 +118,7 @@ private:
     std::unordered_map<uint64_t, Ref<Collider>> byUserId_;
     uint64_t nextUserId_ = 1;
     std::vector<const QuerySource*> sources_;
+    std::vector<std::optional<RaycastHit>> fanScratch_;  // one source's answer to a fan
 };
 
 } // namespace engine

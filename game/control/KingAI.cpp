@@ -479,10 +479,11 @@ glm::vec3 KingAI::ReactToDanger() {
     const engine::QueryFilter filter(physics.layerMask({"Unit", "King"}), true, bodyOf(king));
     const glm::vec3 from = king->position() + glm::vec3(0.0f, 0.1f, 0.0f);
     glm::vec3 s(0.0f);
-    for (int i = 0; i < kDangerRays; ++i) {
-        const float a = kDangerRayStep * static_cast<float>(i);
-        const glm::vec3 u{std::cos(a), 0.0f, std::sin(a)};
-        const auto hit = physics.raycast(from, u, 5.0f, filter);
+    static const std::vector<glm::vec3> ring = Vector3Extensions::Ring(kDangerRays, kDangerRayStep);
+    const auto hits = physics.raycastFan(from, ring, 5.0f, filter);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const glm::vec3& u = ring[i];
+        const auto& hit = hits[i];
         if (!hit) continue;
         const Unit* other = hit->object->getComponent<Unit>();
         if (!other || other == king || other->isABuilding() || other->kingdom.get() == king->kingdom.get()) continue;

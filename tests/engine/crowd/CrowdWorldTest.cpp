@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <set>
@@ -146,6 +147,55 @@ TEST(CrowdWorld, QueriesMatchAllPairsReference) {
             }
         }
     }
+}
+
+// Bit for bit, as callers compare distances and traces follow them.
+bool sameHit(const std::optional<engine::CrowdHit>& a, const std::optional<engine::CrowdHit>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    const float x[7] = {a->distance, a->point.x, a->point.y, a->point.z, a->normal.x, a->normal.y, a->normal.z};
+    const float y[7] = {b->distance, b->point.x, b->point.y, b->point.z, b->normal.x, b->normal.y, b->normal.z};
+    return a->agent == b->agent && std::memcmp(x, y, sizeof x) == 0;
+}
+
+// A fan finds the agents near once and looks among them; each ray must still get exactly what
+// it gets alone, ties (agents on one spot) included, in sparse and packed crowds, with agents
+// gone, along tilted, vertical and null directions, and reaching far past the crowd.
+TEST(CrowdWorld, FanGivesEachRayItsOwnRaycastBitForBit) {
+    const Case crowds[] = {kCases[0], kCases[1], kCases[2], kCases[3], {5, 400, 12.0f, 0.15f, 0.3f}};
+    int hits = 0;
+    for (const Case& c : crowds) {
+        SCOPED_TRACE(c.seed);
+        auto agents = scatter(c);
+        for (size_t j = 0; j + 7 < agents.size(); j += 7) agents[j + 3] = agents[j];  // twins: a tie
+        CrowdWorld w(0.5f);
+        const auto ids = fill(w, agents);
+        for (size_t j = 0; j < ids.size(); j += 11) w.remove(ids[j]);
+        std::mt19937 rng(c.seed * 13 + 5);
+        std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+        const float reaches[] = {0.5f, 1.5f, 4.0f, 5.0f, 40.0f};
+        for (int q = 0; q < 40; ++q) {
+            glm::vec3 at{u(rng) * c.spread, 0.1f + u(rng) * 0.2f, u(rng) * c.spread};
+            if (q % 5 == 0) at = {agents[size_t(q) % agents.size()].p.x, 0.3f, agents[size_t(q) % agents.size()].p.y};
+            std::vector<glm::vec3> ring;
+            const float tilt = q % 4 == 0 ? 0.0f : u(rng) * 0.6f;
+            for (int k = 0; k < 30; ++k) ring.push_back({std::cos(k * 0.2094f), tilt, std::sin(k * 0.2094f)});
+            ring.push_back({0, 1, 0});
+            ring.push_back({0, 0, 0});
+            ring.push_back({3, 0.2f, -1});
+            const float reach = reaches[size_t(q) % std::size(reaches)];
+            const uint32_t mask = q % 3 == 0 ? 0xffffffffu : 0b011u;
+            std::vector<std::optional<engine::CrowdHit>> fan;
+            w.raycastFan(at, ring, reach, mask, fan);
+            ASSERT_EQ(fan.size(), ring.size());
+            for (size_t k = 0; k < ring.size(); ++k) {
+                const auto one = w.raycast(at, ring[k], reach, mask);
+                EXPECT_TRUE(sameHit(fan[k], one)) << "query " << q << " ray " << k;
+                hits += one.has_value();
+            }
+        }
+    }
+    EXPECT_GT(hits, 1500);  // the crowds give the fan something to find
 }
 
 // The separation rule on all pairs: pairs within touching (plus the solver's slack) gathered
