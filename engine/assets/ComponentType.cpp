@@ -1,5 +1,7 @@
 #include "engine/assets/ComponentType.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/runtime/Component.h"
 
 namespace engine {
@@ -27,7 +29,7 @@ nlohmann::json ComponentType::describe() const {
     std::unique_ptr<Component> prototype = create ? create() : nullptr;
     for (const FieldInfo& f : fields) {
         nlohmann::json entry{{"name", f.name}, {"kind", f.kind}, {"required", f.isRequired}};
-        if (prototype) entry["default"] = f.write(f, *prototype);
+        if (prototype) f.write(f, *prototype, entry["default"]);
         if (f.min) entry["min"] = *f.min;
         if (f.max) entry["max"] = *f.max;
         if (!f.enumNames.empty()) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/DataFile.h"
 #include "engine/assets/ProjectSettings.h"
 #include "engine/mesh/Triangulator.h"
@@ -277,11 +279,10 @@ bool readLayerMask(const FieldInfo& f, const JsonCursor& c, uint32_t& out, LoadC
     return good;
 }
 
-nlohmann::json writeLayerMask(uint32_t mask) {
-    nlohmann::json out = nlohmann::json::array();
+void writeLayerMask(uint32_t mask, nlohmann::json& out) {
+    out = nlohmann::json::array();
     for (int i = 0; i < 32; ++i)
         if (mask >> i & 1u) out.push_back(i);
-    return out;
 }
 
 bool readHook(const FieldInfo& f, const JsonCursor& c, EventHook& out, LoadContext& ctx) {
@@ -319,10 +320,18 @@ bool readHook(const FieldInfo& f, const JsonCursor& c, EventHook& out, LoadConte
     return good;
 }
 
-nlohmann::json writeFloats(const float* v, int count) {
-    nlohmann::json out = nlohmann::json::array();
+void writeBool(bool v, nlohmann::json& out) { out = v; }
+void writeInteger(long long v, nlohmann::json& out) { out = v; }
+void writeUnsigned(unsigned long long v, nlohmann::json& out) { out = v; }
+void writeNumber(double v, nlohmann::json& out) { out = v; }
+void writeText(const std::string& v, nlohmann::json& out) { out = v; }
+void writeNull(nlohmann::json& out) { out = nullptr; }
+void writeEmptyList(nlohmann::json& out) { out = nlohmann::json::array(); }
+nlohmann::json& appendItem(nlohmann::json& list) { return list.emplace_back(); }
+
+void writeFloats(const float* v, int count, nlohmann::json& out) {
+    out = nlohmann::json::array();
     for (int i = 0; i < count; ++i) out.push_back(v[i]);
-    return out;
 }
 
 } // namespace engine::fieldcodec

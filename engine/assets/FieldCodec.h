@@ -12,6 +12,8 @@
 //   EventHook [{"target": "@path:Type", "action": "Name"}]; std::vector of any of these;
 //   layer masks (FieldTable::layers) ["Area", "Default", 4].
 //   null clears a reference or a mesh.
+// The templates see the JSON type only declared: every component's registration includes
+// this header, and reads and writes go through the non-template helpers of FieldCodec.cpp.
 #include <limits>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/assets/EventHook.h"
 #include "engine/assets/FieldInfo.h"
@@ -61,7 +63,7 @@ bool readMesh(const FieldInfo& f, const JsonCursor& c, MeshPtr& out, LoadContext
 bool readHook(const FieldInfo& f, const JsonCursor& c, EventHook& out, LoadContext& ctx);
 // A list of layer names (or numbers 0 to 31) as bits.
 bool readLayerMask(const FieldInfo& f, const JsonCursor& c, uint32_t& out, LoadContext& ctx);
-nlohmann::json writeLayerMask(uint32_t mask);  // the layer numbers, lowest first
+void writeLayerMask(uint32_t mask, nlohmann::json& out);  // the layer numbers, lowest first
 // Reads "@path" (or a template file name when `allowTemplate`); fills the request's path.
 bool readReferenceText(const FieldInfo& f, const JsonCursor& c, bool allowTemplate, std::string& text, LoadContext& ctx);
 void wrongType(const FieldInfo& f, const JsonCursor& c, const std::string& expected, LoadContext& ctx);
@@ -86,7 +88,7 @@ template <class V> std::string kindOf() {
 
 template <class T> bool readRef(const FieldInfo& f, const JsonCursor& c, Ref<T>& out, LoadContext& ctx) {
     constexpr bool object = std::is_same_v<T, SceneObject>;
-    if (c->is_null()) {
+    if (c.isNull()) {
         out = nullptr;
         return true;
     }
@@ -150,14 +152,14 @@ template <class V> bool read(const FieldInfo& f, const JsonCursor& c, V& out, Lo
         return readRef(f, c, out, ctx);
     } else if constexpr (IsVector<V>::value) {
         using Item = typename V::value_type;
-        if (!c->is_array()) {
+        if (!c.isArray()) {
             wrongType(f, c, kindOf<V>(), ctx);
             return false;
         }
         // Sized once before reading: deferred references keep the address of their item.
         // A failed read leaves the member half-filled, but then the whole file is refused.
         out.clear();
-        out.resize(c->size());
+        out.resize(c.size());
         bool good = true;
         for (size_t i = 0; i < out.size(); ++i) {
             if constexpr (std::is_same_v<Item, bool>) {
@@ -174,27 +176,44 @@ template <class V> bool read(const FieldInfo& f, const JsonCursor& c, V& out, Lo
     }
 }
 
-nlohmann::json writeFloats(const float* v, int count);
-template <class V> nlohmann::json write(const FieldInfo& f, const V& v) {
+// Each sets `out` to one value.
+void writeBool(bool v, nlohmann::json& out);
+void writeInteger(long long v, nlohmann::json& out);
+void writeUnsigned(unsigned long long v, nlohmann::json& out);
+void writeNumber(double v, nlohmann::json& out);
+void writeText(const std::string& v, nlohmann::json& out);
+void writeFloats(const float* v, int count, nlohmann::json& out);
+void writeNull(nlohmann::json& out);
+void writeEmptyList(nlohmann::json& out);
+nlohmann::json& appendItem(nlohmann::json& list);  // a new null item at the end of a list
+
+template <class V> void write(const FieldInfo& f, const V& v, nlohmann::json& out) {
     if constexpr (std::is_enum_v<V>) {
         for (const auto& [name, value] : f.enumNames)
-            if (value == static_cast<long long>(v)) return name;
-        return static_cast<long long>(v);
-    } else if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) {
-        return v;
+            if (value == static_cast<long long>(v)) return writeText(name, out);
+        writeInteger(static_cast<long long>(v), out);
+    } else if constexpr (std::is_same_v<V, bool>) {
+        writeBool(v, out);
+    } else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) {
+        writeInteger(v, out);
+    } else if constexpr (std::is_integral_v<V>) {
+        writeUnsigned(v, out);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        writeNumber(v, out);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        writeText(v, out);
     } else if constexpr (std::is_same_v<V, glm::vec2> || std::is_same_v<V, glm::vec3> || std::is_same_v<V, glm::vec4>) {
-        return writeFloats(&v[0], V::length());
+        writeFloats(&v[0], V::length(), out);
     } else if constexpr (std::is_same_v<V, glm::quat>) {
         const glm::vec3 e = quatToEuler(v);
-        return writeFloats(&e[0], 3);
+        writeFloats(&e[0], 3, out);
     } else if constexpr (IsVector<V>::value) {
-        nlohmann::json out = nlohmann::json::array();
-        for (const auto& item : v) out.push_back(write(f, static_cast<typename V::value_type>(item)));
-        return out;
+        writeEmptyList(out);
+        for (const auto& item : v) write(f, static_cast<typename V::value_type>(item), appendItem(out));
     } else if constexpr (std::is_same_v<V, EventHook>) {
-        return nlohmann::json::array();
+        writeEmptyList(out);
     } else {
-        return nullptr;  // references and meshes have no default to show
+        writeNull(out);  // references and meshes have no default to show
     }
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -27,7 +27,8 @@ struct FieldInfo {
 
     // Reads `value` into the field of `component`; false (with the problem reported) if bad.
     std::function<bool(const FieldInfo&, Component&, const JsonCursor&, LoadContext&)> read;
-    std::function<nlohmann::json(const FieldInfo&, const Component&)> write;
+    // Sets `out` (null on entry) to the member's value as the data would write it.
+    std::function<void(const FieldInfo&, const Component&, nlohmann::json& out)> write;
 
     // "0 to 20", or empty without a range.
     std::string rangeText() const;

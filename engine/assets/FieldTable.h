@@ -85,8 +85,8 @@ public:
             }
             return true;
         };
-        info.write = [member](const FieldInfo& f, const Component& c) {
-            return fieldcodec::write<V>(f, static_cast<const T&>(c).*member);
+        info.write = [member](const FieldInfo& f, const Component& c, nlohmann::json& out) {
+            fieldcodec::write<V>(f, static_cast<const T&>(c).*member, out);
         };
         return FieldOptions<V>(info);
     }
@@ -100,8 +100,8 @@ public:
         info.read = [member](const FieldInfo& f, Component& c, const JsonCursor& at, LoadContext& ctx) {
             return fieldcodec::readLayerMask(f, at, static_cast<T&>(c).*member, ctx);
         };
-        info.write = [member](const FieldInfo&, const Component& c) {
-            return fieldcodec::writeLayerMask(static_cast<const T&>(c).*member);
+        info.write = [member](const FieldInfo&, const Component& c, nlohmann::json& out) {
+            fieldcodec::writeLayerMask(static_cast<const T&>(c).*member, out);
         };
         return FieldOptions<uint32_t>(info);
     }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/JsonCursor.h"
+#include "engine/assets/JsonDocument.h"
 #include "engine/assets/LoadReport.h"
 
 namespace engine {

@@ -8,9 +8,11 @@
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/FieldCodec.h"
 #include "engine/assets/JsonCursor.h"
+#include "engine/assets/JsonDocument.h"
 #include "engine/assets/LoadReport.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/runtime/Transform.h"
