@@ -69,9 +69,20 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
-    if (worldStale_) {
-        world_ = parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+    if (!parent_) {
+        if (worldStale_) {
+            world_ = localMatrix();
+            worldStale_ = false;
+            ++worldStamp_;
+        }
+        return world_;
+    }
+    const glm::mat4& above = parent_->localToWorldMatrix();
+    if (worldStale_ || parentWorldStamp_ != parent_->worldStamp_) {
+        world_ = above * localMatrix();
+        parentWorldStamp_ = parent_->worldStamp_;
         worldStale_ = false;
+        ++worldStamp_;
     }
     return world_;
 }
@@ -84,14 +95,19 @@ glm::vec3 Transform::position() const {
 
 glm::quat Transform::rotation() const {
     if (!parent_) {
-        // Read means kept: a later move must walk down to the children that used it.
-        rotationStale_ = false;
+        if (rotationStale_) {  // only the stamp: a root's rotation is its own
+            rotationStale_ = false;
+            ++rotationStamp_;
+        }
         return localRotation_;
     }
     // Kept like the world matrix: the parts of a rig ask for it many times a frame.
-    if (rotationStale_) {
-        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    const glm::quat above = parent_->rotation();
+    if (rotationStale_ || parentRotationStamp_ != parent_->rotationStamp_) {
+        worldRotation_ = glm::normalize(above * localRotation_);
+        parentRotationStamp_ = parent_->rotationStamp_;
         rotationStale_ = false;
+        ++rotationStamp_;
     }
     return worldRotation_;
 }

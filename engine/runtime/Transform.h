@@ -2,6 +2,7 @@
 // Position, rotation and scale of an object, local to its parent, and the parent-child tree.
 // World values are derived from the parent chain; the world matrix is kept until this
 // object or an ancestor moves, as renderers and queries read it many times a frame.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -88,13 +89,9 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    // Drops the kept world matrix and rotation of this object and all below it. Each is
-    // only ever stale below another stale one, so the walk stops where both are.
-    void moved() {
-        if (worldStale_ && rotationStale_) return;
-        worldStale_ = rotationStale_ = true;
-        for (Transform* c : children_) c->moved();
-    }
+    // Drops the kept world matrix and rotation of this object. Those below notice when next
+    // read, as their parent's stamp moved on: a move costs the same however big the subtree.
+    void moved() { worldStale_ = rotationStale_ = true; }
 
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -102,9 +99,13 @@ private:
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The kept world matrix and rotation, each with a stamp that moves on whenever it is
+    // computed again, and the parent's stamp it was computed from.
     mutable glm::mat4 world_{1.0f};
-    mutable bool worldStale_ = true;
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable uint64_t worldStamp_ = 0, parentWorldStamp_ = 0;
+    mutable uint64_t rotationStamp_ = 0, parentRotationStamp_ = 0;
+    mutable bool worldStale_ = true;
     mutable bool rotationStale_ = true;
 };
 
