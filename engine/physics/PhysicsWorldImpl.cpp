@@ -116,18 +116,20 @@ bool PhysicsWorld::Impl::isTriggerObject(const btCollisionObject* o) {
 }
 
 bool PhysicsWorld::Impl::awake(const btCollisionObject* o) const {
-    if (o->isActive()) return true;
-    const BodyRec* b;
+    const BodyRec* b = nullptr;
     if (o->getUserIndex() == kBodyObject) {
         b = &bodies[o->getUserIndex2()];
     } else {
         const ColliderRec& c = colliders[o->getUserIndex2()];
         if (c.touched == stepIndex) return true;
-        if (c.body == kNone) return false;
-        b = &bodies[c.body];
-        if (b->rigid->isActive()) return true;
+        if (c.body != kNone) b = &bodies[c.body];
     }
-    return b->touched == stepIndex;
+    // Bullet keeps a kinematic body active for good, yet it moves only when placed: towers
+    // and castles would test their triggers against the land every step.
+    if (b && b->kinematic) return b->touched == stepIndex;
+    if (o->isActive()) return true;
+    if (!b) return false;
+    return b->rigid->isActive() || b->touched == stepIndex;
 }
 
 void PhysicsWorld::Impl::addToWorld(ColliderRec& c) {

@@ -196,6 +196,37 @@ TEST_F(Island, TriggerOfASleepingBodySeesOthersComeAndGo) {
     EXPECT_NEAR(world.position(sleeper).x, 6.0f, 1e-3f);
 }
 
+// A tower: a kinematic body with a trigger volume, standing on land. Bullet keeps kinematic
+// bodies awake for good; the volume's overlaps must still change exactly when something moves.
+TEST_F(Island, KinematicTriggerAtRestKeepsItsOverlapsUntilSomethingMoves) {
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    d.position = {0, 0, 0};
+    const BodyId tower = world.addBody(d);
+    const ColliderId volume = world.addCollider(tower, ColliderDesc::box({0.6f, 0.5f, 0.6f}).at({0, 0.5f, 0}).asTrigger());
+    auto events = run(5);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, volume, land), 1);
+    EXPECT_TRUE(run(100).empty());
+
+    // A walker passes through the volume.
+    ColliderId walker;
+    const BodyId body = addWalker(0, &walker);
+    world.setPosition(body, {0, 0.9f, 5});
+    events = run(300, [&](int) { world.setLinearVelocity(body, {0, world.linearVelocity(body).y, -2.5f}); });
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Enter, volume, walker), 1);
+    EXPECT_EQ(count(events, TriggerEvent::Kind::Exit, volume, walker), 1);
+
+    // The tower placed off the land and back; then the land moved from under it.
+    world.moveKinematic(tower, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(count(run(1), TriggerEvent::Kind::Exit, volume, land), 1);
+    EXPECT_TRUE(run(50).empty());
+    world.moveKinematic(tower, {1, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(count(run(1), TriggerEvent::Kind::Enter, volume, land), 1);
+    world.setColliderPose(land, {8, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(count(run(1), TriggerEvent::Kind::Exit, volume, land), 1);
+    EXPECT_TRUE(run(20).empty());
+}
+
 TEST_F(Island, PinningABodyInPlaceKeepsItsOverlapsAndGround) {
     ColliderId walker;
     const BodyId body = addWalker(0, &walker);
