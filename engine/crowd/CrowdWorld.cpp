@@ -266,12 +266,14 @@ void CrowdWorld::separate() {
                 const glm::vec2 fix = nrm * (r - len);
                 pos_[i] += fix;
                 byObstacle_[i] += fix;
+                any = true;
+                // An agent of the obstacle's own team gives way to it and never holds it back.
+                if (!teamsMeet(team_[i], ob.team)) continue;
                 giving_[i] = std::max(giving_[i], ob.share);
                 if (it == 0) {
                     push_[o] -= fix * ob.share;
                     pushMost_[o] = std::max(pushMost_[o], (r - len) * ob.share);
                 }
-                any = true;
             }
         }
         if (!any) break;

@@ -4,7 +4,7 @@
 // agents need (reach overlaps as enter/exit events, rays, circle overlaps, nearest).
 //
 // Obstacles are circles set from outside before each step: agents are pushed out of them and
-// never push them; how hard agents pushed back is reported per obstacle. Everything runs in
+// never push them; how hard agents of other teams pushed back is reported per obstacle. Everything runs in
 // slot order, so a run depends only on the sequence of calls, never on memory addresses.
 #include <cstdint>
 #include <optional>
@@ -50,7 +50,7 @@ struct CrowdObstacleDesc {
     float radius = 0.3f;
     float height = 1.0f;
     int layer = 0;
-    uint32_t team = 0;
+    uint32_t team = 0;   // its own team's agents are pushed out as by a wall and push nothing back
     float share = 0.5f;  // of each overlap the agent takes on the obstacle's side (reported back)
     uint64_t user = 0;   // stable across steps: reach overlaps are kept by it
 };
@@ -108,7 +108,7 @@ public:
 
     void setObstacles(std::vector<CrowdObstacleDesc> obstacles);
     const std::vector<CrowdObstacleDesc>& obstacles() const { return obstacles_; }
-    // Per obstacle, the pushes agents gave it in the last step (world units, XZ): their sum,
+    // Per obstacle, the pushes agents of other teams gave it in the last step (world units, XZ): their sum,
     // no longer than the largest one.
     const std::vector<glm::vec2>& obstaclePush() const { return push_; }
 

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/crowd/CrowdObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/runtime/Random.h"
@@ -83,6 +84,8 @@ void King::Setup(Kingdom* k) {
     target = nullptr;
     health(maxHealth);
     if (!renderers.empty() && renderers.front()) renderers.front()->watched = true;  // see TakeDamage
+    // Its own soldiers step aside as it walks through them; rivals' soldiers hold it back.
+    if (auto* block = object().getComponent<engine::CrowdObstacle>()) block->team = k ? k->CrowdTeam() : 0;
     if (!k) return;
     for (auto& r : renderers)
         if (r) r->setMaterial(k->Color());

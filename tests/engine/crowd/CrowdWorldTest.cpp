@@ -308,14 +308,29 @@ TEST(CrowdWorld, ReachEventsFollowOverlapsOfOtherTeams) {
     EXPECT_TRUE(w.events().empty());
 }
 
+// An agent walking into an obstacle is put out of it either way. One of another team holds it
+// back by its share of the overlap and keeps that share of its speed into it, as a body giving
+// way; one of the obstacle's own team holds nothing back and stops as at a wall.
 TEST(CrowdWorld, ObstaclesPushAgentsOutAndHearAboutIt) {
-    CrowdWorld w;
-    const CrowdId a = w.add({{0.3f, 0, 0}, 0.2f, 1.0f, 0, 1, 0, 0, 0});
-    w.setObstacles({{{0, 0, 0}, 0.3f, 1.0f, 0, 2, 0.5f, 1}});
-    w.step(0.02f);
-    EXPECT_NEAR(w.position(a).x, 0.5f, 1e-5f);
-    ASSERT_EQ(w.obstaclePush().size(), 1u);
-    EXPECT_NEAR(w.obstaclePush()[0].x, -0.1f, 1e-5f);  // half the 0.2 overlap, toward the obstacle's far side
+    struct ObstacleCase {
+        uint32_t obstacleTeam;
+        float push;   // reported, along x
+        float speed;  // the agent's velocity along x after the step
+    };
+    for (const ObstacleCase c : {ObstacleCase{2, -0.1f, -0.5f}, ObstacleCase{0, -0.1f, -0.5f},
+                                 ObstacleCase{1, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(c.obstacleTeam);
+        CrowdWorld w;
+        w.setFriction(0.0f, 0.0f);
+        const CrowdId a = w.add({{0.3f, 0, 0}, 0.2f, 1.0f, 0, 1, 0, 0, 0});
+        w.setVelocity(a, {-1.0f, 0.0f});
+        w.setObstacles({{{0, 0, 0}, 0.3f, 1.0f, 0, c.obstacleTeam, 0.5f, 1}});
+        w.step(0.0f);
+        EXPECT_NEAR(w.position(a).x, 0.5f, 1e-5f);
+        ASSERT_EQ(w.obstaclePush().size(), 1u);
+        EXPECT_NEAR(w.obstaclePush()[0].x, c.push, 1e-5f);  // half the 0.2 overlap, toward the obstacle's far side
+        EXPECT_NEAR(w.velocity(a).x, c.speed, 1e-5f);
+    }
 }
 
 // Only x <= 0 is walkable: a move past it stops on the edge.
