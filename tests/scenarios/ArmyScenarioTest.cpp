@@ -199,3 +199,47 @@ TEST_F(ArmyScenario, ABattleKeepsSoldiersApartAndOnLand) {
 }
 
 } // namespace
+
+namespace {
+
+// The player's king on the first level stands inside a crowd that gathers round it for a few
+// seconds, then walks off. Out of a crowd of its own soldiers it walks as far as over open
+// land; out of rivals' soldiers it comes hurt and less far.
+TEST_F(ArmyScenario, AKingWalksOutOfItsOwnSoldiersAsOverOpenLand) {
+    std::map<std::string, float> way, health;
+    for (const std::string crowd : {"none", "own", "rival"}) {
+        SCOPED_TRACE(crowd);
+        scenario::ScenarioRun run;
+        ASSERT_TRUE(run.boot(1, R"({"steps": [{"start": true}, {"wait": 3}, {"steer": [0, 1], "seconds": 3}]})"));
+        Kingdom* red = nullptr;
+        for (const auto& k : game::Kingdoms::All())
+            if (k && k.get() != run.me) red = k.get();
+        ASSERT_TRUE(red);
+        ASSERT_TRUE(run.runUntil([] { return game::Level::current()->isStarted(); }));
+        quiet(run.me);
+        quiet(red);
+        if (crowd != "none") {
+            // A disc of soldiers 0.45 apart round the king, clear of it.
+            const glm::vec3 at = run.me->king->position();
+            std::vector<glm::vec3> disc;
+            for (float dz = -3.0f; dz <= 3.0f; dz += 0.45f)
+                for (float dx = -3.0f; dx <= 3.0f; dx += 0.45f)
+                    if (const float r = std::sqrt(dx * dx + dz * dz); r > 0.6f && r <= 3.0f)
+                        disc.push_back(at + glm::vec3(dx, 0.0f, dz));
+            (crowd == "own" ? run.me : red)->territory->spawner->Spawn(disc);
+        }
+        ASSERT_TRUE(run.run(3.0f));
+        const glm::vec3 start = run.me->king->position();
+        ASSERT_TRUE(run.run(2.0f));
+        ASSERT_TRUE(run.me->king && run.me->king->enabled());
+        way[crowd] = run.me->king->position().z - start.z;
+        health[crowd] = run.me->king->health();
+    }
+    ASSERT_GT(way["none"], 4.0f);
+    EXPECT_GE(way["own"], 0.95f * way["none"]);
+    EXPECT_EQ(health["own"], health["none"]);
+    EXPECT_LT(way["rival"], way["own"]);
+    EXPECT_LT(health["rival"], health["none"]);
+}
+
+} // namespace
