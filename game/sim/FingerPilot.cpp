@@ -136,24 +136,9 @@ glm::vec2 FingerPilot::decide() {
     const Me* me = Me::me();
     const King* king = me && me->kingdom ? me->kingdom->king.get() : nullptr;
     if (!king) return glm::vec2(0.0f);
-    const glm::vec2 at = flat(king->position());
-    const float dt = float(reactEvery) / 60.0f;
-    stillTime_ = glm::length(at - lastAt_) < 0.15f ? stillTime_ + dt : 0.0f;
-    lastAt_ = at;
-    if (sidestepTime_ > 0.0f) {
-        sidestepTime_ -= dt;
-        return sidestep_;
-    }
-    const glm::vec2 want = plan();
-    // Wedged against a ruin or in a crowd of its own while it wants to go: a player wiggles
-    // sideways for a moment.
-    if (stillTime_ > 1.0f && glm::length(want) > 0.0f) {
-        sidestep_ = rotate(want, std::bernoulli_distribution(0.5)(random_) ? 1.5708f : -1.5708f);
-        sidestepTime_ = 0.75f;
-        stillTime_ = 0.0f;
-        return sidestep_;
-    }
-    return want;
+    glm::vec2 heading;
+    if (sidestep_.stepping(flat(king->position()), float(reactEvery) / 60.0f, heading)) return heading;
+    return sidestep_.choose(plan(), random_);
 }
 
 void FingerPilot::frame(engine::InputState& input) {

@@ -8,6 +8,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "game/sim/Sidestep.h"
+
 namespace engine {
 class InputState;
 }
@@ -47,10 +49,7 @@ private:
     glm::vec2 out_{0.0f, 1.0f};  // the current loop's way out
     float turn_ = 1.0f;          // which way the loop bends: +1 left, -1 right
     float outTime_ = 1.0f, sideTime_ = 0.8f;
-    glm::vec2 lastAt_{0.0f};     // the king's place at the last look
-    float stillTime_ = 0.0f;     // seconds it has hardly moved
-    glm::vec2 sidestep_{0.0f};
-    float sidestepTime_ = 0.0f;  // seconds left of a sidestep
+    Sidestep sidestep_;
 };
 
 } // namespace game

@@ -30,6 +30,7 @@
 #include "game/flow/LevelPresenter.h"
 #include "game/flow/Loader.h"
 #include "game/flow/Main.h"
+#include "game/sim/AutopilotInput.h"
 #include "game/sim/FingerPilot.h"
 
 namespace game {
@@ -188,6 +189,12 @@ void SimDriver::noteLevel() {
         ai->self = king;
         ai->courage = kPilotCourage;
         autopilot_ = ai;
+        // After the controller, so that it passes on this frame's wish.
+        auto* input = king->object().addComponent<AutopilotInput>();
+        input->driver = ai;
+        input->king = king;
+        input->seed(uint32_t(options_.seed.value_or(1)));
+        autopilotInput_ = input;
     } else {
         engine::Log::warning("[Autoplay] this level has no player's king to drive");
     }
@@ -231,7 +238,9 @@ void SimDriver::autoplay() {
         startPressed_ = true;
     }
     if (level->isPlaying()) {
-        if (ai && ai->self && ai->self->player && ai->self->player->input.get() != ai) ai->self->player->input = ai;
+        InputManager* input = autopilotInput_.get();
+        if (ai && input && ai->self && ai->self->player && ai->self->player->input.get() != input)
+            ai->self->player->input = input;
         if (finger_pilot_) finger_pilot_->frame(engine::InputState::global());
         watch_.Observe(world_->time().time);
     }

@@ -43,6 +43,7 @@ class World;
 namespace game {
 
 class FingerPilot;
+class InputManager;
 class KingAI;
 class Level;
 
@@ -128,6 +129,7 @@ private:
     engine::Ref<engine::Component> steering_;  // the constant wish given to the player's king
     engine::Ref<Level> level_;
     engine::Ref<engine::Component> autopilot_;  // the KingAI on the player's king
+    engine::Ref<InputManager> autopilotInput_;  // what the king reads: the KingAI's wish, or a sidestep
     bool startPressed_ = false;
     bool playSeeded_ = false;  // the run's seed was given again once play began
     StuckWatch watch_;
