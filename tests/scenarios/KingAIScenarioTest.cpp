@@ -24,6 +24,7 @@
 #include "game/geometry/Claim.h"
 #include "game/geometry/Territory.h"
 #include "game/progression/Me.h"
+#include "game/sim/AutopilotInput.h"
 #include "game/sim/SimDriver.h"
 #include "game/units/King.h"
 #include "game/units/Kingdom.h"
@@ -181,7 +182,9 @@ TEST_F(KingAIScenario, AutoplayPutsAKingAIOnThePlayersKingAndPlays) {
     KingAI* pilot = sim->autopilot();
     ASSERT_TRUE(pilot);
     EXPECT_EQ(pilot->self.get(), king);
-    EXPECT_EQ(king->player->input.get(), pilot) << "it took the mover over from the touch input";
+    auto* input = dynamic_cast<game::AutopilotInput*>(king->player->input.get());
+    ASSERT_TRUE(input) << "it took the mover over from the touch input";
+    EXPECT_EQ(input->driver.get(), pilot);
     const float before = me->territory->area();
     ASSERT_TRUE(runUntil([&] { return me->territory->area() > before + 5.0f; }, 60 * 30)) << "the player's king claims";
     EXPECT_GT(game::Me::me()->gold(), game::SimDriver::defaultGold) << "and its land pays";
