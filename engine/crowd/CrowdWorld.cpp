@@ -435,15 +435,15 @@ void CrowdWorld::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3
     out.assign(directions.size(), std::nullopt);
     if (!(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return;
     // Every agent a ray could meet, found once: the nearest hit of each ray is then the same
-    // whichever of them it is looked for among (least distance, then least slot).
-    // Found a little wider than the rays reach: what they meet never depends on rounding here.
+    // whichever of them it is looked for among (least distance, then least slot). Found a
+    // little wider than the rays reach: what they meet never depends on rounding here.
     const glm::vec2 o = plan(origin);
     const float reach = maxDistance * 1.001f + 1e-3f;
-    fanNear_.clear();
+    fanOrder_.clear();
     auto gather = [&](uint32_t j) {
         if (!((mask >> layer_[j]) & 1u)) return;
         const float gap = glm::length(pos_[j] - o) - radius_[j];
-        if (gap <= reach) fanNear_.emplace_back(gap, j);
+        if (gap <= reach) fanOrder_.emplace_back(gap, j);
     };
     ensureGrid();
     const float cells = (2.0f * (reach + maxRadius_)) / grid_.cell() + 2.0f;
@@ -454,16 +454,39 @@ void CrowdWorld::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3
             if (alive_[j]) gather(j);
     }
     // Nearest first, so a ray stops once the next agent's circle lies beyond its best hit.
-    std::sort(fanNear_.begin(), fanNear_.end());
+    std::sort(fanOrder_.begin(), fanOrder_.end());
+    // What enter() works out first, the same for every ray: an agent it turns away on these
+    // alone is never asked about.
+    fan_.clear();
+    for (const auto& [gap, j] : fanOrder_) {
+        const glm::vec2 m = o - pos_[j];
+        const float c = glm::dot(m, m) - radius_[j] * radius_[j];
+        if (c <= 0.0f) continue;  // starts inside
+        fan_.gap.push_back(gap);
+        fan_.slot.push_back(j);
+        fan_.mx.push_back(m.x);
+        fan_.my.push_back(m.y);
+        fan_.c.push_back(c);
+    }
+    const size_t n = fan_.slot.size();
+    fan_.pass.resize(n);
     for (size_t i = 0; i < directions.size(); ++i) {
         const Ray ray(origin, directions[i], maxDistance, 0.0f);
         if (!ray.valid) continue;
         const float planLength = std::sqrt(ray.a);
         Nearest best;
-        for (const auto& [gap, j] : fanNear_) {
+        constexpr size_t kBlock = 16;
+        for (size_t k0 = 0; k0 < n; k0 += kBlock) {
             // A hit is never nearer than the gap in plan; the slack covers rounding.
-            if (best.found && gap > (best.entry.t * 1.0001f + 1e-3f) * planLength) break;
-            best.offer(j, enter(j, ray));
+            if (best.found && fan_.gap[k0] > (best.entry.t * 1.0001f + 1e-3f) * planLength) break;
+            const size_t k1 = std::min(n, k0 + kBlock);
+            for (size_t k = k0; k < k1; ++k) {
+                const float b = fan_.mx[k] * ray.d.x + fan_.my[k] * ray.d.y;
+                const float disc = b * b - ray.a * fan_.c[k];
+                fan_.pass[k] = !(b >= 0.0f) & !(disc < 0.0f);
+            }
+            for (size_t k = k0; k < k1; ++k)
+                if (fan_.pass[k]) best.offer(fan_.slot[k], enter(fan_.slot[k], ray));
         }
         if (best.found) out[i] = hitAt(best.slot, ray, best.entry);
     }

@@ -196,7 +196,21 @@ private:
     mutable CrowdGrid grid_;
     mutable bool gridStale_ = true;
     mutable float maxRadius_ = 0.0f;  // as of the last grid build
-    mutable std::vector<std::pair<float, uint32_t>> fanNear_;  // a fan's agents: (gap to the origin, slot)
+    // A fan's agents: (gap to the origin, slot), then in that order what every ray needs of them.
+    mutable std::vector<std::pair<float, uint32_t>> fanOrder_;
+    struct FanAgents {
+        std::vector<float> gap, mx, my, c;
+        std::vector<uint32_t> slot;
+        std::vector<uint8_t> pass;
+        void clear() {
+            gap.clear();
+            mx.clear();
+            my.clear();
+            c.clear();
+            slot.clear();
+        }
+    };
+    mutable FanAgents fan_;
 
     // Scratch kept between steps.
     std::vector<glm::vec2> start_, moved_;  // before the step; after moving, before separating
