@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/render/ModelRenderer.h"
 
 namespace engine {
 
@@ -8,6 +9,14 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, [](FieldTable<MeshRenderer>& t) {
     t.field("color", &MeshRenderer::color);
     t.field("castShadows", &MeshRenderer::castShadows);
 });
+
+void MeshRenderer::setMaterial(MaterialPtr m) {
+    if (materials.empty())
+        materials.push_back(std::move(m));
+    else
+        materials.front() = std::move(m);
+    if (Component* model = follower_.get()) static_cast<ModelRenderer*>(model)->setTeamMaterial(materials.front());
+}
 
 MaterialPtr MeshRenderer::plainMaterial() const {
     if (color == glm::vec4(1.0f)) return nullptr;

@@ -29,19 +29,18 @@ public:
     }
 
     MaterialPtr material() const { return materials.empty() ? nullptr : materials.front(); }
-    void setMaterial(MaterialPtr m) {
-        if (materials.empty())
-            materials.push_back(std::move(m));
-        else
-            materials.front() = std::move(m);
-    }
+    // Paints sub-mesh 0. Paint through here: a model built on this renderer passes the paint
+    // on to its joints at once, so no frame has to look for it.
+    void setMaterial(MaterialPtr m);
 
     // A material of `color`, made once and shared by this renderer's sub-meshes; none while
     // the colour is plain white, which the default material draws already.
     MaterialPtr plainMaterial() const;
 
 private:
+    friend class ModelRenderer;
     mutable Ref<MeshHolder> holder_;
+    Ref<Component> follower_;  // the ModelRenderer whose root joint this draws
     mutable MaterialPtr plain_;
 };
 

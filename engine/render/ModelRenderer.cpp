@@ -31,10 +31,10 @@ void ModelRenderer::onCreate() {
 bool ModelRenderer::build() {
     std::string problem;
     model_ = ModelLibrary::instance().get(model, int(std::lround(blendWeight)), &problem);
+    for (const auto& r : renderers_)
+        if (r) r->follower_ = nullptr;
     renderers_.clear();
-    painted_ = nullptr;
     if (!model_) {
-        setHook(HookLateUpdate, false);
         Log::error("[Model] " + object().name() + ": " + problem);
         return false;
     }
@@ -64,9 +64,8 @@ bool ModelRenderer::build() {
         renderer->castShadows = castShadows;
         renderers_.emplace_back(renderer);
     }
-    painted_ = team.get();
-    // One joint has no others to follow its paint: the frame need not ask.
-    setHook(HookLateUpdate, renderers_.size() > 1);
+    // One joint has no others to pass its paint on to.
+    if (renderers_.size() > 1) renderers_.front()->follower_ = this;
     return true;
 }
 
@@ -88,7 +87,6 @@ std::vector<MeshRenderer*> ModelRenderer::teamRenderers() const {
 void ModelRenderer::setTeamMaterial(const MaterialPtr& material) {
     for (const auto& r : renderers_)
         if (r && !r->materials.empty()) r->materials.front() = material;
-    painted_ = material.get();
 }
 
 void ModelRenderer::setBlendWeight(float weight) {
@@ -96,14 +94,6 @@ void ModelRenderer::setBlendWeight(float weight) {
     if (whole == blendWeight && model_) return;
     blendWeight = whole;
     if (!model.empty()) build();
-}
-
-void ModelRenderer::onLateUpdate() {
-    // Follows a repaint of the root renderer (the game paints the renderer it references).
-    if (renderers_.empty() || !renderers_.front()) return;
-    const MeshRenderer& root = *renderers_.front();
-    if (root.materials.empty() || root.materials.front().get() == painted_) return;
-    setTeamMaterial(root.materials.front());
 }
 
 } // namespace engine

@@ -4,8 +4,8 @@
 // renderer before the model exists); every other joint gets a child object of its name at
 // its pivot, for procedural animation to turn.
 //
-// Team parts sit in sub-mesh 0 of each joint's renderer. Whoever paints the unit sets
-// materials[0] of this object's MeshRenderer (or calls setTeamMaterial); the joints follow.
+// Team parts sit in sub-mesh 0 of each joint's renderer. Whoever paints the unit calls
+// setMaterial on this object's MeshRenderer (or setTeamMaterial here); the joints follow.
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,12 +37,10 @@ public:
 
 protected:
     void onCreate() override;
-    void onLateUpdate() override;
 
 private:
     std::shared_ptr<const Model> model_;
     std::vector<Ref<MeshRenderer>> renderers_;  // one per joint, the root's first
-    Material* painted_ = nullptr;               // the team material the joints last got
 };
 
 } // namespace engine

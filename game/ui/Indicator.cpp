@@ -30,8 +30,7 @@ void Indicator::status(Status s) {
     status_ = s;
     if (!meshRenderer) return;
     const engine::MaterialPtr& m = s == Status::On ? on : off;
-    if (meshRenderer->materials.empty()) meshRenderer->materials.push_back(m);
-    else meshRenderer->materials.front() = m;
+    meshRenderer->setMaterial(m);
 }
 
 } // namespace game

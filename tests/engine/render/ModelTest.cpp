@@ -181,10 +181,9 @@ TEST_F(ModelRendererTest, BuildsJointObjectsAndTeamRenderersThatFollowARepaint) 
     EXPECT_EQ(arm->object().getComponent<MeshHolder>()->mesh,
               b->transform().find("ArmR")->object().getComponent<MeshHolder>()->mesh);
 
-    // The game paints the renderer it knows (the root's); by the frame's end the joints follow.
+    // The game paints the renderer it knows (the root's); the joints follow at once.
     auto red = std::make_shared<Material>();
     a->getComponent<MeshRenderer>()->setMaterial(red);
-    world.tick(1.0f / 60.0f);
     for (MeshRenderer* r : model->teamRenderers()) EXPECT_EQ(r->materials.front(), red);
     EXPECT_NE(b->getComponent<MeshRenderer>()->materials.front(), red);
     EXPECT_EQ(a->getComponent<MeshRenderer>()->materials.size(), 3u) << "fixed colours keep their slots";
