@@ -470,23 +470,27 @@ void CrowdWorld::raycastFan(const glm::vec3& origin, const std::vector<glm::vec3
     }
     const size_t n = fan_.slot.size();
     fan_.pass.resize(n);
+    const float *gap = fan_.gap.data(), *mx = fan_.mx.data(), *my = fan_.my.data(), *c = fan_.c.data();
+    const uint32_t* slot = fan_.slot.data();
+    uint32_t* pass = fan_.pass.data();
     for (size_t i = 0; i < directions.size(); ++i) {
         const Ray ray(origin, directions[i], maxDistance, 0.0f);
         if (!ray.valid) continue;
         const float planLength = std::sqrt(ray.a);
+        const float dx = ray.d.x, dy = ray.d.y, a = ray.a;
         Nearest best;
-        constexpr size_t kBlock = 16;
+        constexpr size_t kBlock = 32;
         for (size_t k0 = 0; k0 < n; k0 += kBlock) {
             // A hit is never nearer than the gap in plan; the slack covers rounding.
-            if (best.found && fan_.gap[k0] > (best.entry.t * 1.0001f + 1e-3f) * planLength) break;
+            if (best.found && gap[k0] > (best.entry.t * 1.0001f + 1e-3f) * planLength) break;
             const size_t k1 = std::min(n, k0 + kBlock);
             for (size_t k = k0; k < k1; ++k) {
-                const float b = fan_.mx[k] * ray.d.x + fan_.my[k] * ray.d.y;
-                const float disc = b * b - ray.a * fan_.c[k];
-                fan_.pass[k] = !(b >= 0.0f) & !(disc < 0.0f);
+                const float b = mx[k] * dx + my[k] * dy;
+                const float disc = b * b - a * c[k];
+                pass[k] = !(b >= 0.0f) & !(disc < 0.0f);
             }
             for (size_t k = k0; k < k1; ++k)
-                if (fan_.pass[k]) best.offer(fan_.slot[k], enter(fan_.slot[k], ray));
+                if (pass[k]) best.offer(slot[k], enter(slot[k], ray));
         }
         if (best.found) out[i] = hitAt(best.slot, ray, best.entry);
     }

@@ -201,7 +201,7 @@ private:
     struct FanAgents {
         std::vector<float> gap, mx, my, c;
         std::vector<uint32_t> slot;
-        std::vector<uint8_t> pass;
+        std::vector<uint32_t> pass;  // not bytes, which may alias the floats: the test loop vectorises
         void clear() {
             gap.clear();
             mx.clear();
