@@ -5,6 +5,7 @@
 // for the bools "inAir" and "sailing". Which children move and how far is data, so any
 // model with joints of those names animates; missing joints are simply left alone.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,27 +41,27 @@ public:
     float flinchAngle = 18.0f; // the rig leans back
     float flinchTime = 0.25f;
 
-    void setFloat(std::string_view name, float value) { slot(floats_, name) = value; }
+    void setFloat(std::string_view name, float value) { slot(FloatParam, name) = value; }
     float getFloat(std::string_view name) const {
-        const auto* p = find(floats_, name);
-        return p ? p->second : 0.0f;
+        const Param* p = find(FloatParam, name);
+        return p ? p->value : 0.0f;
     }
-    void setBool(std::string_view name, bool value) { slot(bools_, name) = value; }
+    void setBool(std::string_view name, bool value) { slot(BoolParam, name) = value ? 1.0f : 0.0f; }
     bool getBool(std::string_view name) const {
-        const auto* p = find(bools_, name);
-        return p && p->second;
+        const Param* p = find(BoolParam, name);
+        return p && p->value != 0.0f;
     }
-    void setTrigger(std::string_view name) { slot(triggers_, name) = true; }
+    void setTrigger(std::string_view name) { slot(TriggerParam, name) = 1.0f; }
     void resetTrigger(std::string_view name) { consumeTrigger(name); }
     bool isTriggerSet(std::string_view name) const {
-        const auto* p = find(triggers_, name);
-        return p && p->second;
+        const Param* p = find(TriggerParam, name);
+        return p && p->value != 0.0f;
     }
     // Reads and clears a trigger (what the animation side does when it reacts to one).
     bool consumeTrigger(std::string_view name) {
-        auto* p = find(triggers_, name);
-        if (!p || !p->second) return false;
-        p->second = false;
+        Param* p = const_cast<Param*>(find(TriggerParam, name));
+        if (!p || p->value == 0.0f) return false;
+        p->value = 0.0f;
         return true;
     }
 
@@ -93,25 +94,29 @@ private:
     bool bind();
 
     // A rig has a handful of parameters, set and read every frame: a short list searched by
-    // name costs less than hashing a string each time.
-    template <class V>
-    using Params = std::vector<std::pair<std::string, V>>;
-    template <class List>
-    static decltype(&std::declval<List&>().front()) find(List& list, std::string_view name) {
-        for (auto& p : list)
-            if (p.first == name) return &p;
+    // name costs less than hashing a string each time, and the first few live inside the
+    // component, so a read costs no trip to memory of its own. Bools and triggers hold 0 or 1.
+    enum Kind : uint8_t { FloatParam, BoolParam, TriggerParam };
+    struct Param {
+        std::string name;
+        float value = 0.0f;
+        Kind kind = FloatParam;
+    };
+    static constexpr size_t kInlineParams = 6;
+    const Param* find(Kind kind, std::string_view name) const {
+        for (size_t i = 0; i < paramCount_; ++i)
+            if (params_[i].kind == kind && params_[i].name == name) return &params_[i];
+        for (const Param& p : moreParams_)
+            if (p.kind == kind && p.name == name) return &p;
         return nullptr;
     }
-    template <class V>
-    static V& slot(Params<V>& list, std::string_view name) {
-        for (auto& p : list)
-            if (p.first == name) return p.second;
-        return list.emplace_back(std::string(name), V{}).second;
+    float& slot(Kind kind, std::string_view name) {
+        if (const Param* p = find(kind, name)) return const_cast<Param*>(p)->value;
+        Param& p = paramCount_ < kInlineParams ? params_[paramCount_++] : moreParams_.emplace_back();
+        p.name = std::string(name);
+        p.kind = kind;
+        return p.value;
     }
-
-    Params<float> floats_;
-    Params<bool> bools_;
-    Params<bool> triggers_;  // true while set
 
     std::array<Rest, PartCount> rest_{};
     bool bound_ = false;
@@ -123,6 +128,9 @@ private:
     std::array<float, PartCount> angles_{};
     float bob_ = 0.0f;
     bool posed_ = true;
+    uint8_t paramCount_ = 0;
+    std::array<Param, kInlineParams> params_{};
+    std::vector<Param> moreParams_;
 };
 
 } // namespace engine
