@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/render/ModelRenderer.h"
+#include "engine/render/VisibilitySystem.h"
 
 namespace engine {
 
@@ -16,6 +17,15 @@ void MeshRenderer::setMaterial(MaterialPtr m) {
     else
         materials.front() = std::move(m);
     if (Component* model = follower_.get()) static_cast<ModelRenderer*>(model)->setTeamMaterial(materials.front());
+}
+
+void MeshRenderer::onCreate() {
+    if (watched_) setWatched(true);
+}
+
+void MeshRenderer::setWatched(bool on) {
+    watched_ = on;
+    if (auto* seen = on ? world().system<VisibilitySystem>() : nullptr) seen->watch(*this);
 }
 
 MaterialPtr MeshRenderer::plainMaterial() const {

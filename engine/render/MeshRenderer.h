@@ -20,7 +20,8 @@ public:
     bool isVisible = false;
     // Read by game rules: without a window, the visibility system keeps isVisible only for
     // watched renderers, since a battle has thousands that only the picture needs.
-    bool watched = false;
+    bool watched() const { return watched_; }
+    void setWatched(bool on);
 
     // The mesh it draws; looked up once, as every frame's drawing and view test need it.
     const MeshHolder* holder() const {
@@ -37,8 +38,12 @@ public:
     // the colour is plain white, which the default material draws already.
     MaterialPtr plainMaterial() const;
 
+protected:
+    void onCreate() override;  // a clone of a watched renderer is watched too
+
 private:
     friend class ModelRenderer;
+    bool watched_ = false;
     mutable Ref<MeshHolder> holder_;
     Ref<Component> follower_;  // the ModelRenderer whose root joint this draws
     mutable MaterialPtr plain_;

@@ -1,5 +1,7 @@
 #include "engine/render/VisibilitySystem.h"
 
+#include <vector>
+
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
@@ -8,10 +10,22 @@
 
 namespace engine {
 
-void VisibilitySystem::mark(World& world, float aspect) {
+void VisibilitySystem::mark(World& world) {
+    if (!scanned_) {
+        scanned_ = true;
+        // Every renderer of the world is asked, active or not: one watched while its object
+        // is inactive is marked once the object is back.
+        world.findComponents<MeshRenderer>([this](MeshRenderer& r) {
+            if (r.watched()) watch(r);
+            return false;
+        });
+    }
+    std::erase_if(watched_, [](const Ref<MeshRenderer>& r) { return !r || !r->watched(); });
     const Camera* camera = Camera::main(world);
     const Frustum frustum = camera ? Frustum(camera->projectionMatrix(aspect) * camera->viewMatrix()) : Frustum();
-    for (MeshRenderer* renderer : world.findComponents<MeshRenderer>([](const MeshRenderer& r) { return r.watched; })) {
+    for (const Ref<MeshRenderer>& ref : watched_) {
+        MeshRenderer* renderer = ref.get();
+        if (renderer->destroyed() || !renderer->object().activeInHierarchy()) continue;
         renderer->isVisible = false;
         if (!camera || !renderer->enabled()) continue;
         const MeshHolder* holder = renderer->holder();
@@ -25,6 +39,12 @@ void VisibilitySystem::mark(World& world, float aspect) {
         renderer->isVisible = (mesh.bounds.min == mesh.bounds.max && !mesh.vertices.empty()) ||
                               frustum.intersects(Frustum::transformBounds(mesh.bounds, model));
     }
+}
+
+void VisibilitySystem::watch(MeshRenderer& renderer) {
+    for (const Ref<MeshRenderer>& r : watched_)
+        if (r.get() == &renderer) return;
+    watched_.emplace_back(&renderer);
 }
 
 } // namespace engine

@@ -83,7 +83,7 @@ void King::Setup(Kingdom* k) {
     kingdom = k;
     target = nullptr;
     health(maxHealth);
-    if (!renderers.empty() && renderers.front()) renderers.front()->watched = true;  // see TakeDamage
+    if (!renderers.empty() && renderers.front()) renderers.front()->setWatched(true);  // see TakeDamage
     // Its own soldiers step aside as it walks through them; rivals' soldiers hold it back.
     if (auto* block = object().getComponent<engine::CrowdObstacle>()) block->team = k ? k->CrowdTeam() : 0;
     if (!k) return;

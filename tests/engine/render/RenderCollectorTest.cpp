@@ -139,7 +139,7 @@ TEST(RenderCollectorTest, TheWindowlessOnScreenTestMarksWhatTheRendererWould) {
         addMeshObject(world, "FarRight", box, red, {40, 0, 0}), addMeshObject(world, "Edge", makeBox({10, 2, 2}), red, {5, 0, 0}),
         addMeshObject(world, "Off", box, red, {0, 0, 0})};
     renderers.back()->setEnabled(false);
-    for (MeshRenderer* r : renderers) r->watched = true;
+    for (MeshRenderer* r : renderers) r->setWatched(true);
     // One no rule reads: the windowless test leaves it as it is.
     MeshRenderer* unwatched = addMeshObject(world, "Unwatched", box, red, {0, 0, 0});
 
@@ -172,7 +172,7 @@ TEST(RenderCollectorTest, TheWindowlessOnScreenTestSeesARigAsTheWindowDrawsIt) {
         unit->transform().setPosition({0.0f, -4.0f, 0.0f});
         MeshRenderer* body = addMeshObject(world, "Body", makeBox(glm::vec3(1.0f)), makeMaterial({1, 0, 0, 1}));
         body->transform().setParent(&unit->transform(), false);
-        body->watched = true;
+        body->setWatched(true);
         world.createObject("LegL")->transform().setParent(&body->transform(), false);
         auto* animator = unit->addComponent<Animator>();
         animator->rig = "Body";
