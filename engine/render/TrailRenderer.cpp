@@ -19,7 +19,11 @@ ENGINE_REGISTER_COMPONENT(TrailRenderer, [](FieldTable<TrailRenderer>& t) {
 });
 
 // The head's place is read only while emitting: a sheathed sword costs its chain no matrices.
-void TrailRenderer::onLateUpdate() { step(emitting ? transform().position() : glm::vec3(0.0f), world().time().time); }
+void TrailRenderer::onLateUpdate() {
+    step(emitting ? transform().position() : glm::vec3(0.0f), world().time().time);
+    // Sheathed with no trail left, a step changes nothing until it emits again.
+    if (!emitting && points_.empty()) setHook(HookLateUpdate, false);
+}
 
 void TrailRenderer::step(const glm::vec3& head, double now) {
     now_ = now;

@@ -24,8 +24,15 @@ public:
     float time = 5.0f;   // seconds a piece of the trail lives
     float width = 0.2f;  // world units at the head
     float minVertexDistance = 0.1f;
+    // Set through setEmitting once live: a trail with nothing to show leaves the frame's loop,
+    // and only the setter brings it back.
     bool emitting = true;
     MaterialPtr material;
+
+    void setEmitting(bool on) {
+        emitting = on;
+        if (on) setHook(HookLateUpdate, true);
+    }
 
     const std::vector<Point>& points() const { return points_; }
     void clear() { points_.clear(); }

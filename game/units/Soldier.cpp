@@ -85,7 +85,7 @@ void Soldier::Spawn() {
         a->updateRotation = false;
         a->setVelocity(glm::vec3(0.0f));
     }
-    if (sword) sword->emitting = false;
+    if (sword) sword->setEmitting(false);
     if (animator) {
         animator->setFloat("speed", 0.0f);
         animator->setTrigger("Stab");
@@ -288,7 +288,7 @@ float Soldier::Engage(Unit& enemy) {
     const float damage = c * power;
     after(0.1f, [this, victim, damage] {
         if (body) body->setPinned(false);
-        if (sword) sword->emitting = true;
+        if (sword) sword->setEmitting(true);
         if (Unit* u = victim.get()) {
             SoundBoard::Play(SoundBoard::Cue::Blades, 0.5f);
             u->GetHit(damage, this);
@@ -296,7 +296,7 @@ float Soldier::Engage(Unit& enemy) {
     });
     after(0.3f, [this] {
         if (body) body->setPinned(false);
-        if (sword) sword->emitting = false;
+        if (sword) sword->setEmitting(false);
     });
     return damage;
 }

@@ -102,4 +102,27 @@ TEST(RibbonTest, ATrailDropsPointsAsItMovesAndForgetsThemAfterItsTime) {
     EXPECT_TRUE(trail->points().empty()) << "points older than the time go";
 }
 
+// A sheathed trail with nothing left to show leaves the frame's loop; emitting again, it
+// follows its object from the next late update on.
+TEST(RibbonTest, AnIdleTrailWakesWhenItEmitsAgain) {
+    World world;
+    SceneObject* o = world.createObject("Sword");
+    auto* trail = o->addComponent<TrailRenderer>();
+    trail->time = 0.05f;
+    for (int i = 0; i < 3; ++i) {
+        o->transform().setPosition({float(i), 0, 0});
+        world.tick(1.0f / 60.0f);
+    }
+    ASSERT_FALSE(trail->points().empty());
+    trail->setEmitting(false);
+    for (int i = 0; i < 10; ++i) world.tick(1.0f / 60.0f);
+    EXPECT_TRUE(trail->points().empty());
+
+    trail->setEmitting(true);
+    o->transform().setPosition({5, 0, 0});
+    world.tick(1.0f / 60.0f);
+    ASSERT_FALSE(trail->points().empty());
+    EXPECT_EQ(trail->points().back().position, glm::vec3(5, 0, 0));
+}
+
 }  // namespace
