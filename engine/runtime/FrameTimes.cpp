@@ -4,12 +4,27 @@
 #include <cmath>
 #include <ctime>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The browser's libc has no thread CPU clock. Under node the process's CPU time stands in (its
+// other threads compile and collect, little of it while frames run); a page gets 0.
+EM_JS(double, crown_process_cpu_seconds, (), {
+    if (typeof process === 'undefined' || !process.cpuUsage) return 0;
+    const u = process.cpuUsage();
+    return (u.user + u.system) / 1e6;
+});
+#endif
+
 namespace engine {
 
 double FrameTimes::threadSeconds() {
+#ifdef __EMSCRIPTEN__
+    return crown_process_cpu_seconds();
+#else
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#endif
 }
 
 void FrameTimes::add(double seconds, double wall, bool loading) {

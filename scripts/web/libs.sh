@@ -116,15 +116,17 @@ if ! built recast "$v"; then
   stamp recast "$v"
 fi
 
-# Clipper ("polyclipping"): one source file.
+# Clipper ("polyclipping"): one source file. It catches its own exceptions inside and throws
+# them on to the game, so it gets the game's WebAssembly exceptions, as the desktop build has
+# them (the other libraries neither throw nor catch, and build without). The stamp says so.
 v=$(ver libpolyclipping-dev)
-if ! built clipper "$v"; then
+if ! built clipper "$v-wasm-eh"; then
   s=$(fetch_source libpolyclipping "$v" 'libpolyclipping-*')
   c=$(find "$s" -name clipper.cpp | grep -v -i "c#\|delphi" | head -1)
-  archive polyclipping "$c"
+  archive polyclipping "$c" -- -fwasm-exceptions
   mkdir -p "$prefix/include/polyclipping"
   cp "$(dirname "$c")/clipper.hpp" "$prefix/include/polyclipping/"
-  stamp clipper "$v"
+  stamp clipper "$v-wasm-eh"
 fi
 
 # The GLU tessellator (the only part of GLU the engine uses).
