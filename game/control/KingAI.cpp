@@ -188,15 +188,16 @@ void KingAI::GoHome(Step step) {
     if (step == Step::Enter) {
         shouldStayInside = TimedBool(r() * waitTime + 0.2f, true);
         patience = 1.0f;
-        insideNext = inside && !inside->empty() ? Closest(*inside) : homePosition();
+        const auto& home = inside();
+        insideNext = home && !home->empty() ? Closest(*home) : homePosition();
     } else if (step == Step::Update) {
         if (!king) return;
         const float dt = world().time().deltaTime;
         const glm::vec3 at = kingPosition();
         if (sq(at - insideNext) < 0.25f) {
-            if (inside && !inside->empty()) {
-                const glm::vec3 a = RandomExtensions::RandomPick(*inside);
-                const glm::vec3 b = RandomExtensions::RandomPick(*inside);
+            if (const auto& home = inside(); home && !home->empty()) {
+                const glm::vec3 a = RandomExtensions::RandomPick(*home);
+                const glm::vec3 b = RandomExtensions::RandomPick(*home);
                 insideNext = (a + b) * 0.5f;
             } else {
                 insideNext = homePosition();
@@ -389,9 +390,19 @@ std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<IslandP
 
 void KingAI::OnUpdateBounds(Territory& territory) {
     if (territory.polygon().empty()) return;
-    // Too thin to shrink: the old home points stay.
-    if (const auto shrunk = PolygonHelper::Offset(territory.polygon(), -0.5))
-        inside = PolygonHelper::FromPolygon(*shrunk);
+    landSince_.push_back(territory.polygon());
+    if (landSince_.size() > 8) inside();  // a king that never walks home keeps no long list
+}
+
+const std::optional<std::vector<glm::vec3>>& KingAI::inside() {
+    // The newest land that shrinks gives the points, as if each change had been shrunk in turn.
+    for (auto land = landSince_.rbegin(); land != landSince_.rend(); ++land)
+        if (const auto shrunk = PolygonHelper::Offset(*land, -0.5)) {
+            inside_ = PolygonHelper::FromPolygon(*shrunk);
+            break;
+        }
+    landSince_.clear();
+    return inside_;
 }
 
 void KingAI::OnClaimBegin(Claim&) {}

@@ -46,7 +46,6 @@ public:
     glm::vec3 react{0.0f};        // the last danger push
     glm::vec3 tower{0.0f};        // the last pull towards a damaged own building
     std::optional<std::vector<glm::vec3>> objective;  // the claim plan; reached points are removed
-    std::optional<std::vector<glm::vec3>> inside;     // home points: own land shrunk by 0.5
     StateMachine states;
     TimedBool shouldStayInside{5.0f, false};   // true while the king keeps to its home
     TimedBool shouldKeepNextPoint{0.5f, true}; // true while it may keep aiming at its plan point
@@ -88,6 +87,10 @@ public:
                                             const Polygon& own, const std::vector<glm::vec3>& towers,
                                             int* cuts = nullptr);
 
+    // Home points: the own land shrunk by 0.5, or none before the land first changes. A land
+    // too thin to shrink leaves the last ones. Worked out when asked for: claims change land
+    // far more often than a king walks home.
+    const std::optional<std::vector<glm::vec3>>& inside();
     void OnUpdateBounds(Territory& territory);
     void OnClaimBegin(Claim& claim);
     void OnClaimEnd(Claim& claim);
@@ -127,6 +130,8 @@ private:
     const std::optional<Polygon>& InnerIsland(const Polygon& island);
     bool planning_ = false;
     std::optional<std::optional<Polygon>> innerIsland_;
+    std::optional<std::vector<glm::vec3>> inside_;
+    std::vector<Polygon> landSince_;  // the own land after each change since inside_, oldest first
 };
 
 } // namespace game

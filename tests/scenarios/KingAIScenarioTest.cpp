@@ -109,7 +109,7 @@ TEST_F(KingAIScenario, ARivalClaimsLandGoesHomeAndSetsOutAgain) {
     EXPECT_EQ(ai->states.ToString(), "GoHome");
     EXPECT_EQ(king->mode, game::King::Mode::Home);
     EXPECT_GT(ai->courage, courage) << "a closed claim gives courage";
-    ASSERT_TRUE(ai->inside && !ai->inside->empty()) << "home points from the new land";
+    ASSERT_TRUE(ai->inside() && !ai->inside()->empty()) << "home points from the new land";
 
     // While it stays, it keeps to its land; then it plans again and sets out.
     bool stayedHome = true;
