@@ -49,6 +49,9 @@ fetch_source() {
   touch "$deps/src/.$name-$version"
   find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$glob" | head -1
 }
+# The libraries on the game's every frame (physics, navigation, polygons) are compiled with
+# the game's SIMD too; the stamps name it, so a change of these flags rebuilds them.
+hot=-msimd128
 ver() { dpkg-query -W -f='${source:Version}' "$1"; }
 built() { [ -f "$prefix/.$1-$2" ]; }
 stamp() { touch "$prefix/.$1-$2"; }
@@ -78,9 +81,10 @@ archive() {  # archive LIB OUT_DIR SOURCES... [-- FLAGS...]: compile sources int
 # Bullet: collision and dynamics, single precision as Debian builds it. Only the three
 # libraries the game links are built; the headers are copied as Bullet lays them out.
 v=$(ver libbullet-dev)
-if ! built bullet "$v"; then
+if ! built bullet "$v$hot"; then
   s=$(fetch_source bullet "$v" 'bullet*-*')
   emcmake cmake -S "$s" -B "$deps/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$hot" -DCMAKE_CXX_FLAGS="$hot" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
     -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF >/dev/null
@@ -89,13 +93,13 @@ if ! built bullet "$v"; then
     -exec cp {} "$prefix/lib/" \;
   mkdir -p "$prefix/include/bullet"
   (cd "$s/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
-  stamp bullet "$v"
+  stamp bullet "$v$hot"
 fi
 
 # Recast, Detour and DetourCrowd. The mirror no longer carries every old source; then the
 # source in Debian unstable is used (RECAST_SUITE), and the build says so.
 v=$(ver librecast-dev); v=${v%+b*}
-if ! built recast "$v"; then
+if ! built recast "$v$hot"; then
   if ! s=$(fetch_source recastnavigation "$v" 'recastnavigation-*'); then
     suite=${RECAST_SUITE:-sid}
     mkdir -p "$deps/apt/next/lists/partial" "$deps/apt/next/cache/archives/partial"
@@ -112,21 +116,21 @@ if ! built recast "$v"; then
     s=$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name 'recastnavigation-*' | head -1)
   fi
   emcm recast "$s" -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
-    -DRECASTNAVIGATION_EXAMPLES=OFF
-  stamp recast "$v"
+    -DRECASTNAVIGATION_EXAMPLES=OFF -DCMAKE_C_FLAGS="$hot" -DCMAKE_CXX_FLAGS="$hot"
+  stamp recast "$v$hot"
 fi
 
 # Clipper ("polyclipping"): one source file. It catches its own exceptions inside and throws
 # them on to the game, so it gets the game's WebAssembly exceptions, as the desktop build has
 # them (the other libraries neither throw nor catch, and build without). The stamp says so.
 v=$(ver libpolyclipping-dev)
-if ! built clipper "$v-wasm-eh"; then
+if ! built clipper "$v-wasm-eh$hot"; then
   s=$(fetch_source libpolyclipping "$v" 'libpolyclipping-*')
   c=$(find "$s" -name clipper.cpp | grep -v -i "c#\|delphi" | head -1)
-  archive polyclipping "$c" -- -fwasm-exceptions
+  archive polyclipping "$c" -- -fwasm-exceptions "$hot"
   mkdir -p "$prefix/include/polyclipping"
   cp "$(dirname "$c")/clipper.hpp" "$prefix/include/polyclipping/"
-  stamp clipper "$v-wasm-eh"
+  stamp clipper "$v-wasm-eh$hot"
 fi
 
 # The GLU tessellator (the only part of GLU the engine uses).
