@@ -1,7 +1,7 @@
 // Rival kings on the real first level, in-process through the sim driver with a fixed seed: a
 // rival walks out, closes its claim into land and goes home to claim again; a rival near the
 // player's open trail runs across it and kills it, and so does the finger test player near a
-// rival's; and autoplay drives the player's king.
+// rival's; and autoplay drives the player's king, stepping it off a tower it is wedged against.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +192,27 @@ TEST_F(KingAIScenario, AutoplayPutsAKingAIOnThePlayersKingAndPlays) {
 }
 
 } // namespace
+
+// The autoplay's king pressed against the flat west face of the first level's neutral tower
+// at (7, -8), its controller wanting east into it: it stands there for a second, then steps
+// aside and walks on past the tower.
+TEST_F(KingAIScenario, TheAutoplaysKingStepsOffATowerItIsWedgedAgainst) {
+    boot(true);
+    game::King* king = me->king.get();
+    auto* input = dynamic_cast<game::AutopilotInput*>(king->player->input.get());
+    ASSERT_TRUE(input);
+    auto* wish = king->object().addComponent<game::ConstantInput>();
+    wish->horizontalSpeed = 1.0f;
+    wish->verticalSpeed = 0.05f;
+    input->driver = wish;
+    const glm::vec3 at = king->position();
+    king->player->body()->setPosition({6.15f, at.y, -8.0f});
+    for (int i = 0; i < 54; ++i) ASSERT_TRUE(sim->frame());
+    EXPECT_LT(king->position().x, 6.3f) << "wedged: the wish's small part along the face does not slide it off";
+    EXPECT_NEAR(king->position().z, -8.0f, 0.05f);
+    EXPECT_TRUE(runUntil([&] { return king->position().x > 7.6f; }, 60 * 5))
+        << "past the tower; it stands at " << king->position().x << ", " << king->position().z;
+}
 
 TEST_F(KingAIScenario, TheFingerTestPlayerRunsAcrossARivalsOpenTrailNearIt) {
     boot(true, 7, true);
