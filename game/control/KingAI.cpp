@@ -85,6 +85,23 @@ std::optional<Polygon> finished(const KingAI::IslandPiece& part, const Polygon& 
     return PolygonHelper::Largest(PolygonHelper::IntersectP(part.outline, island));
 }
 
+// Nearly all of a part's area that the own land covers (square units), never more: Clipper's
+// intersection with the own land cut to the part's box, less room for the rounding of both.
+float ownShare(const Polygon& part, const Polygon& own) {
+    if (part.empty()) return 0.0f;
+    ClipperLib::IntPoint lo = part.front(), hi = part.front();
+    for (const auto& p : part) {
+        lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y)};
+        hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y)};
+    }
+    const Polygon near = PolygonHelper::ClipToBox(own, {lo.X - 2, lo.Y - 2}, {hi.X + 2, hi.Y + 2});
+    if (near.empty()) return 0.0f;
+    double area = 0.0;  // holes count against
+    for (const Polygon& p : PolygonHelper::IntersectP(part, near)) area += ClipperLib::Area(p);
+    area /= PolygonHelper::scale * PolygonHelper::scale;
+    return static_cast<float>(std::max(0.0, area * (1.0 - 1e-4) - kRounding));
+}
+
 // A polygon's bounding box grown by `margin` world units, to rule points out cheaply.
 struct Box {
     glm::vec2 lo, hi;
@@ -348,6 +365,8 @@ std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<IslandP
     struct Bound {
         size_t index;
         float most;
+        float area;    // the part's
+        float factor;  // 10 x the towers on it + 1
     };
     std::vector<Bound> bounds;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -359,8 +378,9 @@ std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<IslandP
             if (box.holds(t) && (PolygonHelper::IsInsideOf(t, part) ||
                                  sq(PolygonHelper::ClosestPoint(t, part) - XZ(t)) < kRounding * kRounding))
                 ++near;
-        const float area = PolygonHelper::Area(part) * (1.0f + 1e-4f) + kRounding;
-        bounds.push_back({i, area * (10.0f * static_cast<float>(near) + 1.0f)});
+        const float area = PolygonHelper::Area(part);
+        const float factor = 10.0f * static_cast<float>(near) + 1.0f;
+        bounds.push_back({i, (area * (1.0f + 1e-4f) + kRounding) * factor, area, factor});
     }
     std::stable_sort(bounds.begin(), bounds.end(), [](const Bound& a, const Bound& b) { return a.most > b.most; });
 
@@ -371,6 +391,10 @@ std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<IslandP
     if (cuts) *cuts = 0;
     for (const Bound& b : bounds) {
         if (best && b.most < bestScore) break;
+        // A part centred on the own land's edge loses what that land covers of it: a tighter
+        // bound, at a fraction of the cut's price.
+        if (best && ((b.area - ownShare(parts[b.index]->outline, own)) * (1.0f + 1e-4f) + kRounding) * b.factor < bestScore)
+            continue;
         const std::optional<Polygon> piece = finished(*parts[b.index], island);
         std::optional<Polygon> cut = piece ? cutOut(*piece, own) : std::nullopt;
         if (cuts) ++*cuts;

@@ -82,7 +82,8 @@ public:
     static std::optional<Polygon> ChooseCandidate(const std::vector<std::optional<Polygon>>& candidates,
                                                   const std::vector<glm::vec3>& towers);
     // What ChooseCandidate gives for the parts with the own land cut out of each, cutting only
-    // the parts that could still win: a cut is never larger than its part, nor holds more towers.
+    // the parts that could still win: a cut is never larger than its part less what the own
+    // land covers of it, nor holds more towers.
     static std::optional<Polygon> ChooseCut(const std::vector<std::optional<IslandPiece>>& parts, const Polygon& island,
                                             const Polygon& own, const std::vector<glm::vec3>& towers,
                                             int* cuts = nullptr);

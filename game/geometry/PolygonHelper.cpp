@@ -236,6 +236,37 @@ bool PolygonHelper::Contains(const Polygon& poly1, const Polygon& poly2) {
                        [&](const auto& p) { return ClipperLib::PointInPolygon(p, poly1) != 0; });
 }
 
+Polygon PolygonHelper::ClipToBox(const Polygon& poly, const IntPoint& lo, const IntPoint& hi) {
+    Polygon in = poly, out;
+    // Each side of the box in turn: axis 0 is X, 1 is Y; keep the points at or past the limit.
+    auto side = [&](int axis, cInt limit, bool above) {
+        out.clear();
+        auto coord = [&](const IntPoint& p) { return axis == 0 ? p.X : p.Y; };
+        auto inside = [&](const IntPoint& p) { return above ? coord(p) >= limit : coord(p) <= limit; };
+        auto cross = [&](const IntPoint& a, const IntPoint& b) {
+            const double t = static_cast<double>(limit - coord(a)) / static_cast<double>(coord(b) - coord(a));
+            if (axis == 0) return IntPoint(limit, a.Y + static_cast<cInt>(std::llround(t * static_cast<double>(b.Y - a.Y))));
+            return IntPoint(a.X + static_cast<cInt>(std::llround(t * static_cast<double>(b.X - a.X))), limit);
+        };
+        for (size_t i = 0; i < in.size(); ++i) {
+            const IntPoint& a = in[(i + in.size() - 1) % in.size()];
+            const IntPoint& b = in[i];
+            if (inside(b)) {
+                if (!inside(a)) out.push_back(cross(a, b));
+                out.push_back(b);
+            } else if (inside(a)) {
+                out.push_back(cross(a, b));
+            }
+        }
+        in.swap(out);
+    };
+    side(0, lo.X, true);
+    side(0, hi.X, false);
+    side(1, lo.Y, true);
+    side(1, hi.Y, false);
+    return in.size() < 3 ? Polygon{} : in;
+}
+
 bool PolygonHelper::LiesWithin(const Polygon& inner, const Polygon& outer) {
     if (inner.size() < 3 || outer.size() < 3) return false;
     const auto [minX, maxX, minY, maxY] = bounds(inner);

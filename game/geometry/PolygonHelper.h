@@ -52,6 +52,9 @@ public:
     // Mitred joins, miter limit 2, arc tolerance 0.25; positive delta grows. The largest result
     // polygon (an offset can fall apart at a narrow neck), or none when it leaves nothing.
     static std::optional<Polygon> Offset(const Polygon& poly, double delta);
+    // poly cut to the box [lo, hi] (Sutherland-Hodgman: new corners rounded to the grid, a
+    // concave poly may keep zero-width seams along the box). Empty when nothing is left.
+    static Polygon ClipToBox(const Polygon& poly, const ClipperLib::IntPoint& lo, const ClipperLib::IntPoint& hi);
     // Clipper's simplification (non-zero); the largest resulting polygon, empty if none.
     static Polygon Simplify(const Polygon& poly);
 

@@ -354,7 +354,7 @@ TEST(KingAIChoice, CuttingOnlyThePartsThatCanWinChoosesWhatCuttingEveryPartChoos
         cuts += made;
         parts += static_cast<int>(part.size());
     }
-    EXPECT_LT(cuts, parts / 2) << "most parts are never cut";
+    EXPECT_LT(cuts, parts / 10) << "most parts are never cut: what the own land covers of a part comes off its bound";
 }
 
 TEST_F(KingAITest, APlanIsALoopOnTheIslandOutsideTheOwnLandGrownByOne) {

@@ -269,3 +269,34 @@ TEST(PolygonHelperContainment, LiesWithinOnlyWhenTheIntersectionIsTheInnerPolygo
         EXPECT_EQ(PolygonHelper::Area(*part), PolygonHelper::Area(c.inner));
     }
 }
+
+TEST(PolygonHelperBoolean, ClipToBoxKeepsWhatLiesInTheBox) {
+    const IntPoint lo(0, 0), hi(2 * U, 2 * U);
+    struct Case {
+        const char* name;
+        Polygon poly;
+        float area;
+    };
+    // A U shape whose arms leave the box: one piece with a zero-width seam along the top.
+    const Polygon u = {{-U, -U}, {3 * U, -U}, {3 * U, 3 * U}, {U + U / 2, 3 * U},
+                       {U + U / 2, U}, {U / 2, U}, {U / 2, 3 * U}, {-U, 3 * U}};
+    const Case cases[] = {
+        {"inside", rect(0.5, 0.5, 1.5, 1.5), 1.0f},
+        {"across a side", rect(1, 1, 3, 1.5), 0.5f},
+        {"over the whole box", rect(-1, -1, 3, 3), 4.0f},
+        {"outside", rect(3, 3, 4, 4), 0.0f},
+        {"clockwise", rect(1, 1, 3, 3, true), 1.0f},
+        {"concave", u, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Polygon out = PolygonHelper::ClipToBox(c.poly, lo, hi);
+        EXPECT_NEAR(std::abs(ClipperLib::Area(out)) / double(U) / double(U), c.area, 1e-6);
+        for (const IntPoint& p : out) {
+            EXPECT_TRUE(p.X >= lo.X && p.X <= hi.X && p.Y >= lo.Y && p.Y <= hi.Y);
+        }
+        // What Clipper makes of it is the box's part of the polygon.
+        const Polygons clipped = PolygonHelper::IntersectP(c.poly, rect(0, 0, 2, 2));
+        EXPECT_NEAR(totalArea(clipped), c.area, 1e-5f);
+    }
+}
