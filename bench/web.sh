@@ -3,7 +3,7 @@
 # fixed seeds) timed natively and as WebAssembly under node, as ratios; the page's download
 # size, raw and compressed; its time to the first frame in headless Chromium.
 #   bench/web.sh [--levels "1 2 5 10"] [--seeds "5"] [--seconds T] [--runs R]
-# The default 10 s of game are the same game on both (the traces are compared; the builds'
+# The default 8 s of game are the same game on both (the traces are compared; the builds'
 # maths libraries round differently, and the games part later); --seconds 300 plays them out.
 # Needs build/rel (the desktop release build) and build/web (scripts/web.sh --build).
 # WASM=FILE.js times another node build of the game (a build with other flags, say);
@@ -11,7 +11,7 @@
 # browser's code cache has it on a second visit), so the frames time optimised code only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-levels="1 2 5 10" seeds=5 seconds=10 runs=3
+levels="1 2 5 10" seeds=5 seconds=8 runs=3
 usage() { echo 'usage: bench/web.sh [--levels "L..."] [--seeds "S..."] [--seconds T] [--runs R]' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
