@@ -85,13 +85,28 @@ void MeshBuilder::BuildSurface() {
 }
 
 engine::MeshPtr MeshBuilder::ExtrudeSurface(std::span<const glm::vec3> pts) {
+    return extrude(pts, engine::Triangulator::triangulate(groundOutline(pts)));
+}
+
+void MeshBuilder::FillSurface(std::span<const glm::vec3> points) {
+    if (!enabled()) return;
+    fill(points, engine::Triangulator::triangulate(groundOutline(points)));
+}
+
+void MeshBuilder::BuildSurfaces(std::span<const glm::vec3> points) {
+    // Both meshes cover the same outline: one triangulation serves both.
+    const auto tri = engine::Triangulator::triangulate(groundOutline(points));
+    extrude(points, tri);
+    if (enabled()) fill(points, tri);
+}
+
+engine::MeshPtr MeshBuilder::extrude(std::span<const glm::vec3> pts, const engine::Triangulator::Result& tri) {
     const uint32_t n = static_cast<uint32_t>(pts.size());
     const glm::vec3 c = transform().position();
     const float h = c.y;
     const float bottom = -std::clamp(depth, 0.0f, 10.0f);
     const float g = -bottom * std::clamp(expandFactor, 0.0f, 1.0f);
 
-    const auto tri = engine::Triangulator::triangulate(groundOutline(pts));
     // Points the triangulator added where the outline crosses itself: m on the top face
     // after the four rings, then m on the bottom face.
     const uint32_t m = static_cast<uint32_t>(tri.vertices.size()) - n;
@@ -152,11 +167,9 @@ engine::MeshPtr MeshBuilder::ExtrudeSurface(std::span<const glm::vec3> pts) {
     return mesh;
 }
 
-void MeshBuilder::FillSurface(std::span<const glm::vec3> points) {
-    if (!enabled()) return;
+void MeshBuilder::fill(std::span<const glm::vec3> points, const engine::Triangulator::Result& tri) {
     const glm::vec3 c = transform().position();
     const uint32_t n = static_cast<uint32_t>(points.size());
-    const auto tri = engine::Triangulator::triangulate(groundOutline(points));
 
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->name = meshName;

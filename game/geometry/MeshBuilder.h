@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/mesh/Mesh.h"
+#include "engine/mesh/Triangulator.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshHolder.h"
 #include "engine/runtime/Component.h"
@@ -46,6 +47,8 @@ public:
     // The trigger surface: the points raised by 0.01, triangulated; becomes mesh() and is
     // given to meshCollider. Does nothing while the builder is disabled.
     void FillSurface(std::span<const glm::vec3> points);
+    // ExtrudeSurface then FillSurface, triangulating the outline once.
+    void BuildSurfaces(std::span<const glm::vec3> points);
     // Takes the meshes away from both holders.
     void Clear();
 
@@ -58,6 +61,9 @@ protected:
     void onCreate() override;
 
 private:
+    engine::MeshPtr extrude(std::span<const glm::vec3> pts, const engine::Triangulator::Result& tri);
+    void fill(std::span<const glm::vec3> points, const engine::Triangulator::Result& tri);
+
     engine::MeshPtr _mesh;
 };
 

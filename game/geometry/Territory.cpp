@@ -81,8 +81,7 @@ void Territory::UpdateBounds(std::span<const glm::vec3> newBounds, const std::st
 
     if (MeshBuilder* builder = meshBuilder.get()) {
         if (name) builder->meshName = *name;
-        builder->ExtrudeSurface(ring);
-        builder->FillSurface(ring);
+        builder->BuildSurfaces(ring);
     }
     if (WallBuilder* walls = wallBuilder.get()) {
         if (auto grown = PolygonHelper::Offset(polygon_, kWallOffset))

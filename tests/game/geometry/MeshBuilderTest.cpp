@@ -233,6 +233,38 @@ TEST(MeshBuilder, SelfCrossingOutlineKeepsTheCrossingPoint) {
     EXPECT_EQ(surface.triangleCount(), 2u);
 }
 
+// Building both meshes at once shares one triangulation; the meshes must be the ones the two
+// separate builds give, also for a crossing outline and for a builder without a collider.
+TEST(MeshBuilder, BuildingBothSurfacesAtOnceGivesWhatTheSeparateBuildsGive) {
+    const std::vector<glm::vec3> bowTie = {{0, 0, 0}, {2, 0, 2}, {2, 0.4f, 0}, {0, 0.4f, 2}};
+    const std::vector<std::vector<glm::vec3>> outlines = {square({1, 0, 1}, 2), reversed(square({0, 0, 0}, 1)), bowTie};
+    auto same = [](const engine::MeshPtr& a, const engine::MeshPtr& b) {
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (!a) return;
+        EXPECT_EQ(a->vertices, b->vertices);
+        EXPECT_EQ(a->subMeshes, b->subMeshes);
+        EXPECT_EQ(a->normals, b->normals);
+        EXPECT_EQ(a->uv, b->uv);
+    };
+    for (bool withCollider : {true, false})
+        for (size_t i = 0; i < outlines.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "outline " << i << " collider " << withCollider);
+            Land apart({0, 1, 0}, true, withCollider), together({0, 1, 0}, true, withCollider);
+            for (Land* land : {&apart, &together}) {
+                land->builder->depth = 1;
+                land->builder->expandFactor = 0.5f;
+            }
+            apart.builder->ExtrudeSurface(outlines[i]);
+            apart.builder->FillSurface(outlines[i]);
+            together.builder->BuildSurfaces(outlines[i]);
+            same(apart.filter->mesh, together.filter->mesh);
+            same(apart.builder->mesh(), together.builder->mesh());
+            if (withCollider) {
+                EXPECT_EQ(together.collider->mesh(), together.builder->mesh());
+            }
+        }
+}
+
 TEST(MeshBuilder, CreationTakesTheOutlineOrDisablesTheBuilder) {
     auto outline = std::make_shared<engine::Mesh>();
     outline->vertices = square({0, 0, 0}, 1);
