@@ -89,12 +89,8 @@ std::optional<Polygon> finished(const KingAI::IslandPiece& part, const Polygon& 
 // intersection with the own land cut to the part's box, less room for the rounding of both.
 float ownShare(const Polygon& part, const Polygon& own) {
     if (part.empty()) return 0.0f;
-    ClipperLib::IntPoint lo = part.front(), hi = part.front();
-    for (const auto& p : part) {
-        lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y)};
-        hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y)};
-    }
-    const Polygon near = PolygonHelper::ClipToBox(own, {lo.X - 2, lo.Y - 2}, {hi.X + 2, hi.Y + 2});
+    const PolygonHelper::Box b = PolygonHelper::Bounds(part);
+    const Polygon near = PolygonHelper::ClipToBox(own, {b.minX - 2, b.minY - 2}, {b.maxX + 2, b.maxY + 2});
     if (near.empty()) return 0.0f;
     double area = 0.0;  // holes count against
     for (const Polygon& p : PolygonHelper::IntersectP(part, near)) area += ClipperLib::Area(p);
@@ -109,9 +105,11 @@ struct Box {
 };
 Box boxOf(const Polygon& poly, float margin) {
     Box b{glm::vec2(INFINITY), glm::vec2(-INFINITY)};
-    for (const glm::vec3& p : PolygonHelper::FromPolygon(poly)) {
-        b.lo = glm::min(b.lo, glm::vec2(p.x, p.z));
-        b.hi = glm::max(b.hi, glm::vec2(p.x, p.z));
+    if (!poly.empty()) {
+        // In world units as FromPolygon gives them; the conversion keeps the order.
+        const auto world = [](ClipperLib::cInt v) { return static_cast<float>(static_cast<double>(v) / PolygonHelper::scale); };
+        const PolygonHelper::Box i = PolygonHelper::Bounds(poly);
+        b = {{world(i.minX), world(i.minY)}, {world(i.maxX), world(i.maxY)}};
     }
     b.lo -= glm::vec2(margin);
     b.hi += glm::vec2(margin);
@@ -290,13 +288,6 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
         states.TransitionTo(GAME_STATE(GoHome));
         return std::vector<glm::vec3>{};
     }
-}
-
-std::optional<Polygon> KingAI::FitPolygon(const glm::vec3& center, float radius, const Polygon& areaPoly) {
-    const std::optional<IslandPiece> part = IslandPart(center, radius);
-    if (!part) return std::nullopt;
-    const std::optional<Polygon> piece = finished(*part, *InnerIsland(Kingdoms::Neutral()->territory->polygon()));
-    return piece ? cutOut(*piece, areaPoly) : std::nullopt;
 }
 
 std::optional<KingAI::IslandPiece> KingAI::IslandPart(const glm::vec3& center, float radius) {

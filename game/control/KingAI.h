@@ -65,13 +65,11 @@ public:
     // A new claim plan: the outer boundary of the best piece of land to take, or none. A
     // planning error sends the king home and gives an empty plan.
     std::optional<std::vector<glm::vec3>> GeneratePath();
-    // The part of a ragged circle around `center` that lies on the island and outside
-    // areaPoly, or none. Throws PlanningError when the circle misses the island.
-    std::optional<Polygon> FitPolygon(const glm::vec3& center, float radius, const Polygon& areaPoly);
-    // FitPolygon before the own land is cut out: the circle's part on the island, or none when
-    // it is too small to be a candidate even whole. Draws what FitPolygon draws. A circle that
-    // lies wholly inside the island is its own part: `whole`, its outline still the circle's,
-    // and Clipper's intersection (the same region) is made only for a part that gets cut.
+    // A ragged circle around `center`: its part on the island, before the own land is cut out,
+    // or none when it is too small to be a candidate even whole. Throws PlanningError when the
+    // circle misses the island. A circle that lies wholly inside the island is its own part:
+    // `whole`, its outline still the circle's, and Clipper's intersection (the same region) is
+    // made only for a part that gets cut.
     struct IslandPiece {
         Polygon outline;
         bool whole = false;

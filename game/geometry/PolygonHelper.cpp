@@ -41,21 +41,6 @@ Polygons execute(ClipperLib::ClipType type, const Polygon& a, const Polygon& b) 
 
 using ClipperLib::IntPoint;
 
-struct Box {
-    cInt minX, maxX, minY, maxY;
-};
-
-Box bounds(const Polygon& poly) {
-    Box b{poly.front().X, poly.front().X, poly.front().Y, poly.front().Y};
-    for (const auto& p : poly) {
-        b.minX = std::min(b.minX, p.X);
-        b.maxX = std::max(b.maxX, p.X);
-        b.minY = std::min(b.minY, p.Y);
-        b.maxY = std::max(b.maxY, p.Y);
-    }
-    return b;
-}
-
 // The sign of the turn a -> b -> c; 128 bits hold any product of two coordinate differences.
 __extension__ using Wide = __int128;  // GCC and Clang both have it; pedantic mode asks to say so
 int turn(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
@@ -183,9 +168,20 @@ float PolygonHelper::Area(const Polygon& poly) {
     return std::abs(static_cast<float>(ClipperLib::Area(poly))) / static_cast<float>(scale * scale);
 }
 
+PolygonHelper::Box PolygonHelper::Bounds(const Polygon& poly) {
+    Box b{poly.front().X, poly.front().X, poly.front().Y, poly.front().Y};
+    for (const auto& p : poly) {
+        b.minX = std::min(b.minX, p.X);
+        b.maxX = std::max(b.maxX, p.X);
+        b.minY = std::min(b.minY, p.Y);
+        b.maxY = std::max(b.maxY, p.Y);
+    }
+    return b;
+}
+
 glm::vec2 PolygonHelper::Center(const Polygon& poly) {
     if (poly.empty()) return glm::vec2(0.0f);
-    const auto [minX, maxX, minY, maxY] = bounds(poly);
+    const auto [minX, maxX, minY, maxY] = Bounds(poly);
     // Integer halves truncate toward zero, as C++ division does.
     return glm::vec2(static_cast<float>(static_cast<double>((minX + maxX) / 2) / scale),
                      static_cast<float>(static_cast<double>((minY + maxY) / 2) / scale));
@@ -269,7 +265,7 @@ Polygon PolygonHelper::ClipToBox(const Polygon& poly, const IntPoint& lo, const 
 
 bool PolygonHelper::LiesWithin(const Polygon& inner, const Polygon& outer) {
     if (inner.size() < 3 || outer.size() < 3) return false;
-    const auto [minX, maxX, minY, maxY] = bounds(inner);
+    const auto [minX, maxX, minY, maxY] = Bounds(inner);
     // With no corner of outer in the box, no part of outer's boundary can lie inside inner
     // without crossing one of its edges.
     for (const auto& p : outer)

@@ -60,6 +60,11 @@ public:
 
     // Square world units, never negative; 0 for no polygon.
     static float Area(const Polygon& poly);
+    // The bounding box in integer units; poly must not be empty.
+    struct Box {
+        ClipperLib::cInt minX, maxX, minY, maxY;
+    };
+    static Box Bounds(const Polygon& poly);
     // Centre of the bounding box: x = world X, y = world Z. (0, 0) for no polygon.
     static glm::vec2 Center(const Polygon& poly);
     // The largest by Area; among equals the last one wins. None for an empty set.
