@@ -1,7 +1,6 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "engine/physics/DropFootprint.h"
 #include "engine/physics/SegmentClosest.h"
@@ -177,16 +176,18 @@ std::optional<PhysicsHit> PhysicsWorld::Impl::drop(const glm::vec3& center, cons
             struct Triangles : btTriangleCallback {
                 const btTransform* pose;
                 const DropFootprint* f;
-                std::function<void(const btVector3&, const btVector3&)> found;
+                ColliderRec* c;
+                const decltype(offer)* found;
                 void processTriangle(btVector3* t, int, int) override {
                     const btVector3 w[3] = {(*pose)(t[0]), (*pose)(t[1]), (*pose)(t[2])};
                     btVector3 point, normal;
-                    if (f->highest(w, point, normal)) found(point, normal);
+                    if (f->highest(w, point, normal)) (*found)(c, point, normal);
                 }
             } triangles;
             triangles.pose = &pose;
             triangles.f = &f;
-            triangles.found = [&](const btVector3& point, const btVector3& normal) { offer(c, point, normal); };
+            triangles.c = c;
+            triangles.found = &offer;
             // The column's box in the mesh's own frame.
             const btTransform back = pose.inverse();
             btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;

@@ -422,12 +422,16 @@ void PhysicsSystem::removeQuerySource(const QuerySource* source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
+namespace {
+// The strictly nearer hit wins; on a tie the one found first stays.
+void keepNearer(std::optional<RaycastHit>& hit, const std::optional<RaycastHit>& other) {
+    if (other && (!hit || other->distance < hit->distance)) hit = other;
+}
+} // namespace
+
 template <class F>
 void PhysicsSystem::nearer(std::optional<RaycastHit>& hit, F&& ask) const {
-    for (const QuerySource* s : sources_) {
-        std::optional<RaycastHit> other = ask(*s);
-        if (other && (!hit || other->distance < hit->distance)) hit = other;
-    }
+    for (const QuerySource* s : sources_) keepNearer(hit, ask(*s));
 }
 
 std::optional<RaycastHit> PhysicsSystem::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -445,8 +449,7 @@ std::vector<std::optional<RaycastHit>> PhysicsSystem::raycastFan(const glm::vec3
     for (auto& h : physics_.raycastFan(origin, directions, maxDistance, filter)) out.push_back(toHit(std::move(h)));
     for (const QuerySource* s : sources_) {
         s->raycastFan(origin, directions, maxDistance, filter.mask, fanScratch_);
-        for (size_t i = 0; i < directions.size(); ++i)
-            if (fanScratch_[i] && (!out[i] || fanScratch_[i]->distance < out[i]->distance)) out[i] = fanScratch_[i];
+        for (size_t i = 0; i < directions.size(); ++i) keepNearer(out[i], fanScratch_[i]);
     }
     return out;
 }
