@@ -52,11 +52,13 @@ void MeshRendererProvider::add(MeshRenderer& renderer, const RenderView& view, s
     renderer.isVisible = item.visible;
 
     const auto& materials = renderer.materials;
+    // The same for every sub-mesh of a renderer without materials.
+    const MaterialPtr plain = materials.empty() ? renderer.plainMaterial() : nullptr;
     for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
         if (mesh->subMeshes[s].size() < 3) continue;
         DrawItem& added = out.emplace_back(item);
         added.subMesh = static_cast<int>(s);
-        added.material = materials.empty() ? renderer.plainMaterial() : materials[std::min(s, materials.size() - 1)];
+        added.material = materials.empty() ? plain : materials[std::min(s, materials.size() - 1)];
     }
 }
 
