@@ -22,6 +22,9 @@ constexpr const char* kUsage =
 
 // What a big level's army needs, with room to spare; only what is touched is taken.
 constexpr std::size_t kLargePageHeap = std::size_t(256) << 20;
+// What a starter level's battle grows to, taken at start rather than a large page at a time
+// during play.
+constexpr std::size_t kPrefaultedHeap = std::size_t(64) << 20;
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "crownland: %s\n%s", problem.c_str(), kUsage);
@@ -52,7 +55,7 @@ int dispatch(std::vector<std::string> args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    engine::backHeapWithLargePages(kLargePageHeap);
+    engine::backHeapWithLargePages(kLargePageHeap, kPrefaultedHeap);
     // Bad data is refused with its place long before this; what still escapes a library is a
     // fault of ours, and is said as such rather than left to abort without a word.
     try {
