@@ -1,6 +1,7 @@
 #include "game/control/KingAI.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <numbers>
@@ -47,11 +48,6 @@ using Vector3Extensions::XZ;
 
 float r() { return engine::Random::global().value(); }
 
-// Candidates of this many square units or fewer are never planned.
-constexpr float kLeastCandidateArea = 5.0f;
-// Room for Clipper's rounding of new corners to its grid, in world units (and square units).
-constexpr float kRounding = 1e-3f;
-
 float sq(const glm::vec3& v) { return glm::dot(v, v); }
 
 engine::BodyId bodyOf(const King* king) {
@@ -62,58 +58,6 @@ engine::BodyId bodyOf(const King* king) {
 // A wish that is not a number would reach the mover and the rigid body; none is safer.
 glm::vec3 finiteOrZero(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : glm::vec3(0.0f);
-}
-
-// A candidate's score: its area x (10 x the towers inside + 1); none when it is too small.
-std::optional<float> score(const Polygon& candidate, const std::vector<glm::vec3>& towers) {
-    const float area = PolygonHelper::Area(candidate);
-    if (!(area > kLeastCandidateArea)) return std::nullopt;
-    int inside = 0;
-    for (const glm::vec3& t : towers)
-        if (PolygonHelper::IsInsideOf(t, candidate)) ++inside;
-    return area * (10.0f * static_cast<float>(inside) + 1.0f);
-}
-
-// The largest piece of a part outside the own land.
-std::optional<Polygon> cutOut(const Polygon& part, const Polygon& own) {
-    return PolygonHelper::Largest(PolygonHelper::DifferenceP(part, own));
-}
-
-// A part as Clipper gives it: a whole circle is intersected with the island now.
-std::optional<Polygon> finished(const KingAI::IslandPiece& part, const Polygon& island) {
-    if (!part.whole) return part.outline;
-    return PolygonHelper::Largest(PolygonHelper::IntersectP(part.outline, island));
-}
-
-// Nearly all of a part's area that the own land covers (square units), never more: Clipper's
-// intersection with the own land cut to the part's box, less room for the rounding of both.
-float ownShare(const Polygon& part, const Polygon& own) {
-    if (part.empty()) return 0.0f;
-    const PolygonHelper::Box b = PolygonHelper::Bounds(part);
-    const Polygon near = PolygonHelper::ClipToBox(own, {b.minX - 2, b.minY - 2}, {b.maxX + 2, b.maxY + 2});
-    if (near.empty()) return 0.0f;
-    double area = 0.0;  // holes count against
-    for (const Polygon& p : PolygonHelper::IntersectP(part, near)) area += ClipperLib::Area(p);
-    area /= PolygonHelper::scale * PolygonHelper::scale;
-    return static_cast<float>(std::max(0.0, area * (1.0 - 1e-4) - kRounding));
-}
-
-// A polygon's bounding box grown by `margin` world units, to rule points out cheaply.
-struct Box {
-    glm::vec2 lo, hi;
-    bool holds(const glm::vec3& p) const { return lo.x <= p.x && p.x <= hi.x && lo.y <= p.z && p.z <= hi.y; }
-};
-Box boxOf(const Polygon& poly, float margin) {
-    Box b{glm::vec2(INFINITY), glm::vec2(-INFINITY)};
-    if (!poly.empty()) {
-        // In world units as FromPolygon gives them; the conversion keeps the order.
-        const auto world = [](ClipperLib::cInt v) { return static_cast<float>(static_cast<double>(v) / PolygonHelper::scale); };
-        const PolygonHelper::Box i = PolygonHelper::Bounds(poly);
-        b = {{world(i.minX), world(i.minY)}, {world(i.maxX), world(i.maxY)}};
-    }
-    b.lo -= glm::vec2(margin);
-    b.hi += glm::vec2(margin);
-    return b;
 }
 
 constexpr int kDangerRays = 30;
@@ -179,10 +123,23 @@ void KingAI::onUpdate() {
 void KingAI::ClaimLand(Step step) {
     if (!self) return;
     if (step == Step::Enter) {
-        if (const Level* level = Level::current(); level && level->isFailed()) states.TransitionTo(GAME_STATE(GoHome));
-        objective = GeneratePath();
         patience = 1.0f;
+        objective.reset();
+        if (const Level* level = Level::current(); level && level->isFailed()) {
+            states.TransitionTo(GAME_STATE(GoHome));
+            return;
+        }
+        // A big land takes a few frames to plan; meanwhile the king keeps its heading.
+        BeginPlan();
+        WorkOnPlan(kPlanWorkPerFrame);
+    } else if (step == Step::Exit) {
+        plan_.reset();
     } else if (step == Step::Update) {
+        // A plan is walked from the frame after it is made.
+        if (plan_) {
+            WorkOnPlan(kPlanWorkPerFrame);
+            return;
+        }
         if (!objective || objective->empty()) {
             states.TransitionTo(GAME_STATE(GoHome));
             return;
@@ -233,15 +190,8 @@ void KingAI::CoolDown(Step) { direction += (glm::vec3(0.0f) - direction) * 0.05f
 
 // ---- Planning --------------------------------------------------------------------------
 
-std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
-    struct Plan {
-        KingAI& ai;
-        explicit Plan(KingAI& a) : ai(a) { ai.planning_ = true; }
-        ~Plan() {
-            ai.planning_ = false;
-            ai.innerIsland_.reset();
-        }
-    } plan(*this);
+void KingAI::BeginPlan() {
+    plan_.reset();
     try {
         const King* king = self.get();
         const Kingdom* own = king ? king->kingdom.get() : nullptr;
@@ -253,152 +203,43 @@ std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
             if (!u || !u->isABuilding()) {
                 // Level data fault: tell it, then plan nothing, as a planning error does.
                 engine::Log::error("[KingAI] \"" + o->name() + "\" is tagged Tower but carries no tower");
-                throw PlanningError("a Tower without a tower unit");
+                throw ClaimPlan::Failed("a Tower without a tower unit");
             }
             if (u->kingdom.get() != own) towers.push_back(u->position());
         }
         engine::Log::info("Towers: " + std::to_string(towers.size()));
 
         const Kingdom* neutral = Kingdoms::Neutral();
-        if (!neutral || !neutral->territory || neutral->territory->polygon().empty()) return std::nullopt;
-
-        const glm::vec3 at = kingPosition();
-        std::vector<std::optional<IslandPiece>> parts;
-        for (const glm::vec3& c : PolygonHelper::FromPolygon(areaPoly)) {
-            // Far corners are tried only now and then, so plans stay near the king.
-            if (sq(c - at) > 100.0f && r() < 0.75f) continue;
-            const float radius = courage * 0.5f + 2.0f * r() - sq(react) / 1000.0f;
-            parts.push_back(IslandPart(c, radius));
-        }
-        if (parts.empty()) return std::nullopt;
-
-        // Made by the first part, and the same for all of them.
-        const Polygon& island = *InnerIsland(neutral->territory->polygon());
-        const std::optional<Polygon> chosen = ChooseCut(parts, island, areaPoly, towers);
-        if (!chosen) return std::nullopt;
-
-        const std::optional<Polygon> ap = PolygonHelper::Offset(areaPoly, 1.0);
-        if (!ap) throw PlanningError("the own land does not grow");
-        std::vector<glm::vec3> plan;
-        for (const glm::vec3& p : PolygonHelper::FromPolygon(*chosen))
-            if (!PolygonHelper::IsInsideOf(p, *ap)) plan.push_back(p);
-        if (r() < 0.5f) std::reverse(plan.begin(), plan.end());
-        return plan;
+        if (!neutral || !neutral->territory || neutral->territory->polygon().empty()) return;
+        plan_.emplace(areaPoly, neutral->territory->polygon(), std::move(towers), kingPosition(), courage, react,
+                      engine::Random::global());
     } catch (const std::exception&) {
-        states.TransitionTo(GAME_STATE(GoHome));
-        return std::vector<glm::vec3>{};
+        GiveUpPlan();
     }
 }
 
-std::optional<KingAI::IslandPiece> KingAI::IslandPart(const glm::vec3& center, float radius) {
-    engine::Random& random = engine::Random::global();
-    const glm::vec3 at = kingPosition();
-    const glm::vec3 dc = unit(center - at);
-    const int n = random.range(20, 30);
-    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(n);
-    std::vector<glm::vec3> points;
-    points.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float a = step * static_cast<float>(i);
-        const glm::vec3 u{std::cos(a), 0.0f, std::sin(a)};
-        const glm::vec2 disc = random.insideUnitCircle();
-        const glm::vec3 q = u * radius + glm::vec3(disc.x, 0.0f, disc.y) * 0.25f;
-        // From the offset itself, not from center + q: a pull of at most one unit.
-        const glm::vec3 w = unit(q - at);
-        points.push_back(center + q + w * glm::dot(dc, w));
+void KingAI::WorkOnPlan(int budget) {
+    if (!plan_) return;
+    try {
+        if (!plan_->Advance(budget)) return;
+        objective = plan_->path();
+        plan_.reset();
+    } catch (const std::exception&) {
+        GiveUpPlan();
     }
-
-    const Kingdom* neutral = Kingdoms::Neutral();
-    if (!neutral || !neutral->territory || neutral->territory->polygon().empty()) return std::nullopt;
-    const Polygon P = PolygonHelper::ToPolygon(points);
-    const std::optional<Polygon>& island = InnerIsland(neutral->territory->polygon());
-    if (!island) throw PlanningError("the island has no inner part");
-    // Cutting the own land out only makes a piece smaller: one that is no bigger than the
-    // planner's least already (with room for rounding) is dropped without the difference.
-    constexpr float least = kLeastCandidateArea - kRounding;
-    if (PolygonHelper::LiesWithin(P, *island)) {
-        // Clipper's area of the same region may differ in its last bits: near the least, it
-        // decides.
-        const float area = PolygonHelper::Area(P);
-        if (std::abs(area - least) > kRounding) return area < least ? std::nullopt : std::optional(IslandPiece{P, true});
-    }
-    const std::optional<Polygon> I = PolygonHelper::Largest(PolygonHelper::IntersectP(P, *island));
-    if (!I) throw PlanningError("the circle misses the island");
-    if (PolygonHelper::Area(*I) < least) return std::nullopt;
-    return IslandPiece{*I, false};
 }
 
-const std::optional<Polygon>& KingAI::InnerIsland(const Polygon& island) {
-    if (!planning_ || !innerIsland_) innerIsland_ = PolygonHelper::Offset(island, -0.25);
-    return *innerIsland_;
+void KingAI::GiveUpPlan() {
+    plan_.reset();
+    objective = std::vector<glm::vec3>{};
+    states.TransitionTo(GAME_STATE(GoHome));
 }
 
-std::optional<Polygon> KingAI::ChooseCandidate(const std::vector<std::optional<Polygon>>& candidates,
-                                               const std::vector<glm::vec3>& towers) {
-    struct Scored {
-        const Polygon* poly;
-        float score;
-    };
-    std::vector<Scored> kept;
-    for (const auto& c : candidates) {
-        if (!c) continue;
-        if (const std::optional<float> s = score(*c, towers)) kept.push_back({&*c, *s});
-    }
-    if (kept.empty()) return std::nullopt;
-    std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
-    return *kept.back().poly;
-}
-
-std::optional<Polygon> KingAI::ChooseCut(const std::vector<std::optional<IslandPiece>>& parts, const Polygon& island,
-                                         const Polygon& own, const std::vector<glm::vec3>& towers, int* cuts) {
-    // The most a part's cut can score. The cut's corners are rounded to Clipper's grid, so it
-    // may reach a hair beyond its part: the bound leaves room for that.
-    struct Bound {
-        size_t index;
-        float most;
-        float area;    // the part's
-        float factor;  // 10 x the towers on it + 1
-    };
-    std::vector<Bound> bounds;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!parts[i]) continue;
-        const Polygon& part = parts[i]->outline;
-        const Box box = boxOf(part, kRounding);
-        int near = 0;
-        for (const glm::vec3& t : towers)
-            if (box.holds(t) && (PolygonHelper::IsInsideOf(t, part) ||
-                                 sq(PolygonHelper::ClosestPoint(t, part) - XZ(t)) < kRounding * kRounding))
-                ++near;
-        const float area = PolygonHelper::Area(part);
-        const float factor = 10.0f * static_cast<float>(near) + 1.0f;
-        bounds.push_back({i, (area * (1.0f + 1e-4f) + kRounding) * factor, area, factor});
-    }
-    std::stable_sort(bounds.begin(), bounds.end(), [](const Bound& a, const Bound& b) { return a.most > b.most; });
-
-    // ChooseCandidate's order: the highest score, and of equal ones the later part.
-    std::optional<Polygon> best;
-    float bestScore = 0.0f;
-    size_t bestIndex = 0;
-    if (cuts) *cuts = 0;
-    for (const Bound& b : bounds) {
-        if (best && b.most < bestScore) break;
-        // A part centred on the own land's edge loses what that land covers of it: a tighter
-        // bound, at a fraction of the cut's price.
-        if (best && ((b.area - ownShare(parts[b.index]->outline, own)) * (1.0f + 1e-4f) + kRounding) * b.factor < bestScore)
-            continue;
-        const std::optional<Polygon> piece = finished(*parts[b.index], island);
-        std::optional<Polygon> cut = piece ? cutOut(*piece, own) : std::nullopt;
-        if (cuts) ++*cuts;
-        if (!cut) continue;
-        const std::optional<float> s = score(*cut, towers);
-        if (!s) continue;
-        if (!best || *s > bestScore || (*s == bestScore && b.index > bestIndex)) {
-            best = std::move(cut);
-            bestScore = *s;
-            bestIndex = b.index;
-        }
-    }
-    return best;
+std::optional<std::vector<glm::vec3>> KingAI::GeneratePath() {
+    objective.reset();
+    BeginPlan();
+    WorkOnPlan(INT_MAX);
+    return objective;
 }
 
 // ---- Channel reactions -----------------------------------------------------------------

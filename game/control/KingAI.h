@@ -9,12 +9,12 @@
 //
 // The controller stays switched off until "Level.Playing".
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/runtime/Ref.h"
+#include "game/control/ClaimPlan.h"
 #include "game/control/InputManager.h"
 #include "game/core/StateMachine.h"
 #include "game/core/Step.h"
@@ -31,12 +31,6 @@ class Unit;
 class KingAI : public InputManager {
     ENGINE_COMPONENT(KingAI)
 public:
-    // Raised inside the planner when a polygon step finds nothing to work on; the planner
-    // catches it and gives up this plan.
-    struct PlanningError : std::runtime_error {
-        using std::runtime_error::runtime_error;
-    };
-
     engine::Ref<King> self;       // the king this controller drives
     float waitTime = 5.0f;        // the stay at home lasts 0.2 s plus a random part of this
     float patience = 1.0f;        // 1 on entering ClaimLand or GoHome; grows at home, at most 5
@@ -62,29 +56,9 @@ public:
     void GoHome(Step step);
     void CoolDown(Step step);
 
-    // A new claim plan: the outer boundary of the best piece of land to take, or none. A
-    // planning error sends the king home and gives an empty plan.
+    // A whole claim plan at once: the loop to walk, or none. A planning error sends the king
+    // home and gives an empty plan. ClaimLand makes the same plan a slice a frame.
     std::optional<std::vector<glm::vec3>> GeneratePath();
-    // A ragged circle around `center`: its part on the island, before the own land is cut out,
-    // or none when it is too small to be a candidate even whole. Throws PlanningError when the
-    // circle misses the island. A circle that lies wholly inside the island is its own part:
-    // `whole`, its outline still the circle's, and Clipper's intersection (the same region) is
-    // made only for a part that gets cut.
-    struct IslandPiece {
-        Polygon outline;
-        bool whole = false;
-    };
-    std::optional<IslandPiece> IslandPart(const glm::vec3& center, float radius);
-    // The candidate the planner walks: among those of more than 5 square units, the one with
-    // the highest area x (10 x enemy buildings inside + 1); none when no candidate is big enough.
-    static std::optional<Polygon> ChooseCandidate(const std::vector<std::optional<Polygon>>& candidates,
-                                                  const std::vector<glm::vec3>& towers);
-    // What ChooseCandidate gives for the parts with the own land cut out of each, cutting only
-    // the parts that could still win: a cut is never larger than its part less what the own
-    // land covers of it, nor holds more towers.
-    static std::optional<Polygon> ChooseCut(const std::vector<std::optional<IslandPiece>>& parts, const Polygon& island,
-                                            const Polygon& own, const std::vector<glm::vec3>& towers,
-                                            int* cuts = nullptr);
 
     // Home points: the own land shrunk by 0.5, or none before the land first changes. A land
     // too thin to shrink leaves the last ones. Worked out when asked for: claims change land
@@ -124,11 +98,15 @@ private:
     void OnClaimKillEvent(engine::Component* source);
     void OnLevelPlaying(engine::Component* source);
 
-    // The island shrunk by 0.25, made once a plan on the first candidate that needs it (the
-    // same for every candidate of the plan); outside a plan, made on each call.
-    const std::optional<Polygon>& InnerIsland(const Polygon& island);
-    bool planning_ = false;
-    std::optional<std::optional<Polygon>> innerIsland_;
+    // The plan ClaimLand is making: begun with the land as it is now, then worked on for a
+    // slice of each frame until it is made, when it becomes the objective.
+    void BeginPlan();
+    void WorkOnPlan(int budget);
+    void GiveUpPlan();
+    // About a millisecond of planning a frame, so that the biggest lands plan in a fraction of
+    // a second without a long frame.
+    static constexpr int kPlanWorkPerFrame = 40;
+    std::optional<ClaimPlan> plan_;
     std::optional<std::vector<glm::vec3>> inside_;
     std::vector<Polygon> landSince_;  // the own land after each change since inside_, oldest first
 };

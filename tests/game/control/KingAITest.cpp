@@ -282,81 +282,6 @@ TEST_F(KingAITest, CourageRisesWithEndedClaimsAndFallsWithKilledOnesWithinItsBou
     EXPECT_FLOAT_EQ(ai->courage, 2.0f);
 }
 
-TEST(KingAIChoice, EnemyBuildingsMultiplyACandidatesScoreByElevenEach) {
-    const Polygon west = PolygonHelper::ToPolygon(rect(0, 0, 4, 4));  // 16 square units each
-    const Polygon east = PolygonHelper::ToPolygon(rect(10, 0, 14, 4));
-    const Polygon small = PolygonHelper::ToPolygon(rect(20, 0, 22, 2));  // 4: never a plan
-    struct Case {
-        const char* name;
-        std::vector<glm::vec3> towers;
-        std::optional<Polygon> chosen;
-    } cases[] = {
-        {"no towers: the last of equals", {}, east},
-        {"a tower in the first", {{2, 0, 2}}, west},
-        {"a tower on the first's edge", {{0, 0, 2}}, west},
-        {"one tower each: the last again", {{2, 0, 2}, {12, 0, 2}}, east},
-        {"a tower in the too small one only", {{21, 0, 1}}, east},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(KingAI::ChooseCandidate({west, std::nullopt, east, small}, c.towers), c.chosen);
-    }
-    // 16 * 11 beats 170 * 1, while 16 * 11 loses to 180.
-    const Polygon big = PolygonHelper::ToPolygon(rect(30, 0, 40, 17));
-    const Polygon bigger = PolygonHelper::ToPolygon(rect(30, 0, 40, 18));
-    EXPECT_EQ(KingAI::ChooseCandidate({west, big}, {{2, 0, 2}}), west);
-    EXPECT_EQ(KingAI::ChooseCandidate({west, bigger}, {{2, 0, 2}}), bigger);
-    EXPECT_EQ(KingAI::ChooseCandidate({small, std::nullopt}, {}), std::nullopt);
-}
-
-TEST(KingAIChoice, CuttingOnlyThePartsThatCanWinChoosesWhatCuttingEveryPartChooses) {
-    // Ragged land, ragged circles round its corners and towers scattered over both, some on
-    // the land's own corners (on a cut's edge): the pruned choice must be the full one.
-    engine::Random& random = engine::Random::global();
-    auto ragged = [&](glm::vec3 c, float radius, int n, float rag) {
-        std::vector<glm::vec3> ps;
-        for (int i = 0; i < n; ++i) {
-            const float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(n);
-            const float r = radius * (1.0f + rag * (random.value() - 0.5f));
-            ps.push_back(c + glm::vec3(std::cos(a) * r, 0.0f, std::sin(a) * r));
-        }
-        return PolygonHelper::ToPolygon(ps);
-    };
-    int cuts = 0, parts = 0;
-    for (int seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(seed);
-        random.setSeed(seed);
-        const Polygon own = ragged({0, 0, 0}, 6.0f, 30 + seed % 20, 0.6f);
-        // Every other part is a whole circle, which the chooser intersects with the island itself.
-        const Polygon island = ragged({0, 0, 0}, 11.0f, 40, 0.2f);
-        std::vector<std::optional<KingAI::IslandPiece>> part;
-        std::vector<std::optional<Polygon>> piece;
-        for (const glm::vec3& corner : PolygonHelper::FromPolygon(own)) {
-            if (corner.x > 5.5f) {
-                part.emplace_back();
-                piece.emplace_back();
-                continue;
-            }
-            const Polygon circle = ragged(corner, 1.5f + 4.0f * random.value(), 25, 0.3f);
-            const bool whole = part.size() % 2 == 0;
-            part.push_back(KingAI::IslandPiece{circle, whole});
-            piece.push_back(whole ? PolygonHelper::Largest(PolygonHelper::IntersectP(circle, island)) : circle);
-        }
-        std::vector<glm::vec3> towers;
-        for (int i = 0; i < seed % 7; ++i)
-            towers.push_back(i % 3 == 0 ? PolygonHelper::FromPolygon(own)[static_cast<size_t>(i)]
-                                        : glm::vec3(20.0f * random.value() - 10.0f, 0.0f, 20.0f * random.value() - 10.0f));
-        std::vector<std::optional<Polygon>> cut;
-        for (const auto& p : piece)
-            cut.push_back(p ? PolygonHelper::Largest(PolygonHelper::DifferenceP(*p, own)) : std::nullopt);
-        int made = 0;
-        EXPECT_EQ(KingAI::ChooseCut(part, island, own, towers, &made), KingAI::ChooseCandidate(cut, towers));
-        cuts += made;
-        parts += static_cast<int>(part.size());
-    }
-    EXPECT_LT(cuts, parts / 10) << "most parts are never cut: what the own land covers of a part comes off its bound";
-}
-
 TEST_F(KingAITest, APlanIsALoopOnTheIslandOutsideTheOwnLandGrownByOne) {
     const Polygon land = scene.rival.land->polygon();
     const auto grown = PolygonHelper::Offset(land, 1.0);
@@ -415,6 +340,45 @@ TEST_F(KingAITest, PlanningFailuresSendTheKingHome) {
         ai->states.TransitionTo(game::StateMachine::State::Of(ai, &KingAI::ClaimLand, "ClaimLand"));
         EXPECT_EQ(state(), "GoHome");
     }
+}
+
+TEST(KingAIPlanning, ABigLandIsPlannedOverFramesThenWalkedAsIfPlannedAtOnce) {
+    std::vector<glm::vec3> land;  // 160 corners: more work than one frame's slice
+    for (int i = 0; i < 160; ++i) {
+        const float a = 2.0f * 3.14159265f * static_cast<float>(i) / 160.0f;
+        land.push_back({7.0f + 3.0f * std::cos(a), 0.0f, 3.0f * std::sin(a)});
+    }
+    kingtest::KingdomScene scene(land, {7, 0, 0});
+    auto* ai = scene.rival.kingdom->object().addComponent<KingAI>();
+    ai->self = scene.rival.king;
+    scene.frame();
+    const auto claimLand = game::StateMachine::State::Of(ai, &KingAI::ClaimLand, "ClaimLand");
+
+    engine::Random::global().setSeed(5);
+    ai->states.TransitionTo(game::StateMachine::State::Of(ai, &KingAI::CoolDown, "CoolDown"));
+    const auto whole = ai->GeneratePath();
+    ASSERT_TRUE(whole && !whole->empty());
+
+    engine::Random::global().setSeed(5);
+    ai->states.TransitionTo(claimLand);
+    EXPECT_FALSE(ai->objective) << "not made in the first frame";
+    ai->direction = glm::vec3(1, 0, 0);
+    int frames = 1;
+    for (; !ai->objective && frames < 100; ++frames) {
+        ai->states.OnUpdate();
+        EXPECT_EQ(ai->direction, glm::vec3(1, 0, 0)) << "the heading is kept while planning";
+    }
+    EXPECT_EQ(ai->states.ToString(), "ClaimLand");
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(ai->objective, whole);
+
+    // Leaving the state drops a plan in the making.
+    engine::Random::global().setSeed(5);
+    ai->states.TransitionTo(claimLand);
+    ai->states.TransitionTo(game::StateMachine::State::Of(ai, &KingAI::GoHome, "GoHome"));
+    ai->states.TransitionTo(game::StateMachine::State::Of(ai, &KingAI::CoolDown, "CoolDown"));
+    for (int i = 0; i < 100; ++i) ai->states.OnUpdate();
+    EXPECT_FALSE(ai->objective);
 }
 
 TEST_F(KingAITest, ClaimLandDropsAReachedPointAtOnceAndHeadsForTheNextNearest) {
