@@ -54,11 +54,20 @@ TEST_F(Boosters, AFreeBoosterBobsThenLeavesOnceAfterFourToSixSeconds) {
     EXPECT_GE(low, 1.0f - 1e-4f);
     EXPECT_LE(high, 1.25f + 1e-4f);
     EXPECT_GT(high - low, 0.2f);
-    run(3.1f);
+    // Its time to leave is drawn at random: whatever was drawn, it lies in 4 to 6 seconds.
+    int frames = 1 + 60 * 3;
+    while (state() == "Free" && frames < 60 * 7) {
+        w.frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 60 * 4);
+    EXPECT_LE(frames, 60 * 6 + 2);
     ASSERT_TRUE(obj);
     EXPECT_EQ(state(), "Released");
+    run(0.5f);
+    ASSERT_TRUE(obj) << "half way out";
     b->OnRelease();  // a second removal plays no second departure
-    run(1.05f);
+    run(0.55f);
     EXPECT_FALSE(obj);
 }
 
