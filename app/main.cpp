@@ -24,7 +24,7 @@ constexpr const char* kUsage =
 constexpr std::size_t kLargePageHeap = std::size_t(256) << 20;
 // What a starter level's battle grows to, taken at start rather than a large page at a time
 // during play.
-constexpr std::size_t kPrefaultedHeap = std::size_t(64) << 20;
+constexpr std::size_t kPrefaultedHeap = std::size_t(32) << 20;
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "crownland: %s\n%s", problem.c_str(), kUsage);
