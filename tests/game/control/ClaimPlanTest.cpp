@@ -9,17 +9,14 @@
 
 #include "engine/runtime/Random.h"
 #include "game/control/ClaimPlan.h"
+#include "game/units/KingdomScene.h"
 
 namespace {
 
 using game::ClaimPlan;
 using game::Polygon;
 using game::PolygonHelper;
-
-// An axis-aligned rectangle as a counter-clockwise outline (X right, Z up).
-std::vector<glm::vec3> rect(float x0, float z0, float x1, float z1) {
-    return {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
-}
+using kingtest::rect;
 
 // A circle of `n` corners whose radius wanders by up to `rag` of itself.
 Polygon ragged(engine::Random& random, glm::vec3 c, float radius, int n, float rag) {
